@@ -57,6 +57,7 @@ class Logger {
     // Ends the writer after it has written every queued line; later Log
     // calls are dropped. Idempotent.
     void Stop();
+    bool Stopping() const { return stopping_.load(); }
 
   private:
     void Push(std::string line);
