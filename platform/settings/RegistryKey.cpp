@@ -1,0 +1,104 @@
+#include "platform/settings/RegistryKey.h"
+
+#include <sys/stat.h>
+
+#include "platform/settings/RegText.h"
+#include "platform/settings/SettingsFolders.h"
+
+namespace settings {
+
+namespace {
+
+std::optional<RegistryFile> MachineFile() {
+    for (const std::string& folder : MachineSettingsFolders()) {
+        struct stat info;
+        std::string path = folder + "/" + kRegistryFileName;
+        if (stat(path.c_str(), &info) == 0) return RegistryFile(folder, true);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+RegistryKey::RegistryKey(RegistryFile file, std::u16string path)
+    : file_(std::move(file)), path_(std::move(path)) {}
+
+std::unique_ptr<RegistryKey> RegistryKey::Open(RegistryRoot root, std::u16string_view path,
+                                               bool create) {
+    bool user = root == RegistryRoot::CurrentUser;
+    std::u16string fullPath =
+        JoinKeyPath(user ? u"HKEY_CURRENT_USER" : u"HKEY_LOCAL_MACHINE", path);
+    if (fullPath.empty() || !IsWritableRegName(fullPath)) return nullptr;
+
+    std::optional<RegistryFile> file;
+    if (user) {
+        if (std::optional<std::string> folder = UserSettingsFolder()) file.emplace(*folder, false);
+    } else {
+        file = MachineFile();
+    }
+    if (!file) return nullptr;
+
+    bool opened;
+    if (create && !file->ReadOnly()) {
+        // Taking the lock and writing when the key is missing is what full access means here.
+        opened = file->Update([&](RegDocument& document) {
+            if (!document.KeyExists(fullPath)) document.EnsureKey(fullPath);
+            return true;
+        });
+    } else {
+        std::optional<RegDocument> document = file->Load();
+        opened = document && document->KeyExists(fullPath);
+    }
+    if (!opened) return nullptr;
+    return std::unique_ptr<RegistryKey>(new RegistryKey(std::move(*file), std::move(fullPath)));
+}
+
+std::optional<RegValue> RegistryKey::ReadValue(std::u16string_view name) const {
+    std::optional<RegDocument> document = file_.Load();
+    const RegKey* key = document ? document->FindKey(path_) : nullptr;
+    const RegValue* value = key ? key->FindValue(name) : nullptr;
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+std::optional<std::u16string> RegistryKey::ReadString(std::u16string_view name) const {
+    std::optional<RegValue> value = ReadValue(name);
+    if (!value || (value->type != kRegSz && value->type != kRegExpandSz)) return std::nullopt;
+    return DecodeRegString(value->data);
+}
+
+std::optional<uint32_t> RegistryKey::ReadDword(std::u16string_view name) const {
+    std::optional<RegValue> value = ReadValue(name);
+    return value ? DecodeRegDword(*value) : std::nullopt;
+}
+
+bool RegistryKey::WriteValue(RegValue value) {
+    if (!IsWritableRegName(value.name)) return false;
+    return file_.Update([&](RegDocument& document) {
+        document.EnsureKey(path_).SetValue(value);
+        return true;
+    });
+}
+
+bool RegistryKey::WriteString(std::u16string_view name, std::u16string_view text) {
+    return WriteValue(RegValue{std::u16string(name), kRegSz, EncodeRegString(text)});
+}
+
+bool RegistryKey::WriteDword(std::u16string_view name, uint32_t value) {
+    return WriteValue(RegValue{std::u16string(name), kRegDword, EncodeRegDword(value)});
+}
+
+bool RegistryKey::KeyExists(std::u16string_view sub) const {
+    std::u16string path = JoinKeyPath(path_, sub);
+    if (path.empty()) return false;
+    std::optional<RegDocument> document = file_.Load();
+    return document && document->KeyExists(path);
+}
+
+bool RegistryKey::DeleteKey(std::u16string_view sub) {
+    std::u16string path = JoinKeyPath(path_, sub);
+    if (path.empty()) return false;
+    return file_.Update([&](RegDocument& document) { return document.RemoveKeyTree(path); });
+}
+
+}  // namespace settings
