@@ -67,11 +67,12 @@ void Logger::Log(uint8_t level, const char* tag, const char* format, ...) {
             lastLevel_ = level;
             std::memcpy(line_.data(), LevelLabel(level), 7);
         }
-        if (tag != lastTag_) {
+        if (!tag) tag = "";
+        if (tag != lastTag_ || std::strncmp(tag, lastTagText_, tagWidth) != 0) {
             lastTag_ = tag;
+            std::snprintf(lastTagText_, sizeof lastTagText_, "%s", tag);
             char field[tagWidth + 2];
-            std::snprintf(field, sizeof field, "%-*.*s ", int{tagWidth}, int{tagWidth},
-                          tag ? tag : "");
+            std::snprintf(field, sizeof field, "%-*.*s ", int{tagWidth}, int{tagWidth}, tag);
             std::memcpy(line_.data() + 7, field, tagWidth + 1);
         }
         va_list args;

@@ -70,9 +70,10 @@ class Logger {
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
     std::deque<std::string> queue_;
-    std::mutex lineMutex_;  // guards line_, lastLevel_, lastTag_
+    std::mutex lineMutex_;  // guards line_ and the last level and tag
     std::vector<char> line_;
-    uint8_t lastLevel_ = 0;
+    int lastLevel_ = -1;  // no label written yet
     const char* lastTag_ = nullptr;
-    std::thread writer_;  // last: starts after everything it uses exists
+    char lastTagText_[tagWidth + 1] = {};  // a reused buffer may hold another tag
+    std::thread writer_;                   // last: starts after everything it uses exists
 };
