@@ -249,11 +249,16 @@ class Parser {
         std::u16string list(Trim(first));
         while (!list.empty() && list.back() == u'\\') {
             list.pop_back();
-            if (index_ + 1 == lines_.size() || lines_[index_ + 1].badEncoding) {
+            // What follows must be more bytes; the line is left for the next reader.
+            std::u16string_view next;
+            if (index_ + 1 < lines_.size() && !lines_[index_ + 1].badEncoding) {
+                next = Trim(lines_[index_ + 1].text);
+            }
+            if (next.empty() || !HexNumber(next.substr(0, 1))) {
                 return Problem("hexadecimal data cut off");
             }
             ++index_;
-            list += Trim(lines_[index_].text);
+            list += next;
         }
         std::u16string_view rest = list;
         while (!rest.empty()) {
