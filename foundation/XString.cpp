@@ -186,7 +186,9 @@ uint64_t XString::ParseInteger(const char16_t* text, uint32_t length) {
     } else {
         // A trailing lower-case 'h' marks hex. The length counts from where
         // the sign and blanks ended, so the last unit is the same either way.
-        size_t len = length ? length : std::char_traits<char16_t>::length(p);
+        // A length past the NUL would point outside the text: the NUL ends it.
+        size_t len = std::char_traits<char16_t>::length(p);
+        if (length != 0 && length < len) len = length;
         if (len > 0 && p[len - 1] == u'h') base = 16;
     }
     uint64_t value = 0;

@@ -29,6 +29,11 @@ struct XFormatArg {
         Pointer
     };
 
+    struct Text {
+        const void* text;  // char16_t* for WideText, char* for NarrowText
+        uint32_t length;
+    };
+
     Kind kind = Kind::None;
     uint8_t size = 0;  // bytes of the integer type the value came from
     union {
@@ -36,10 +41,7 @@ struct XFormatArg {
         uint64_t u;
         double d;
         const void* p;
-        struct {
-            const void* text;  // char16_t* for WideText, char* for NarrowText
-            uint32_t length;
-        } s;
+        Text s;
     };
 
     XFormatArg() : u(0) {}

@@ -190,7 +190,8 @@ TEST(XStringParseInteger, Notations) {
         {u"xFF", 0, 255},
         {u"ffh", 0, 255},
         {u"ffh", 3, 255},
-        {u"10h", 2, 10},  // the 'h' lies outside the length: decimal
+        {u"10h", 2, 10},    // the 'h' lies outside the length: decimal
+        {u"ffh", 50, 255},  // a length past the text ends at its NUL
         {u"10z", 0, 10},
         {u"12ab", 0, 12},
         {u"-5", 0, ~uint64_t{5} + 1},
