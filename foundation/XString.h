@@ -163,7 +163,9 @@ class XString {
                           uint32_t start = 0, uint32_t count = npos) const;
 
     friend bool operator==(const XString& a, const XString& b) { return a.text_ == b.text_; }
-    friend bool operator==(const XString& a, const char16_t* b) { return a.view() == b; }
+    friend bool operator==(const XString& a, const char16_t* b) {
+        return b ? a.view() == b : a.empty();
+    }
     friend bool operator!=(const XString& a, const XString& b) { return !(a == b); }
     friend bool operator!=(const XString& a, const char16_t* b) { return !(a == b); }
     friend bool operator<(const XString& a, const XString& b) { return a.text_ < b.text_; }
