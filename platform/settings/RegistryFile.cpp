@@ -1,5 +1,8 @@
 #include "platform/settings/RegistryFile.h"
 
+#include <cstdlib>
+#include <memory>
+
 #include "platform/os/DebugOutput.h"
 #include "platform/settings/FileLock.h"
 #include "platform/settings/FileReplace.h"
@@ -19,6 +22,13 @@ void ReportKeptAside(const std::string& path, const std::vector<std::string>& pr
                        "); what could be read is kept, and the file as it was is saved as " + path +
                        ".bad";
     os::DebugOutput(text);
+}
+
+// The file a link points to, so that a linked file (kept with other
+// configuration files elsewhere, say) stays a link; the path itself otherwise.
+std::string ResolvedPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : path;
 }
 
 }  // namespace
@@ -52,7 +62,9 @@ bool RegistryFile::Update(const std::function<bool(RegDocument&)>& change) {
         }
         ReportKeptAside(path, parsed.problems);
     }
-    return ReplaceFileAtomically(folder_, kRegistryFileName, text);
+    std::string target = ResolvedPath(path);
+    size_t slash = target.find_last_of('/');
+    return ReplaceFileAtomically(target.substr(0, slash), target.substr(slash + 1), text);
 }
 
 }  // namespace settings

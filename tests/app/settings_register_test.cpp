@@ -177,6 +177,16 @@ TEST_F(SettingsStore, DamagedFileIsKeptAsideAndItsReadableValuesAreUsed) {
     EXPECT_EQ(ReadFile(UserFile().string() + ".bad"), damaged);
 }
 
+TEST_F(SettingsStore, LinkedFileStaysALink) {
+    const std::filesystem::path kept = Root() / "dotfiles" / "registry.reg";
+    WriteFile(kept, UserFileWith("\"Style\"=dword:00000001\n"));
+    std::filesystem::create_directories(UserFolder());
+    std::filesystem::create_symlink(kept, UserFile());
+    EXPECT_EQ(VCLRegister(u"Packwright", true).WriteInteger(u"Style", 2), 2);
+    EXPECT_TRUE(std::filesystem::is_symlink(UserFile()));
+    EXPECT_NE(ReadFile(kept).find("\"Style\"=dword:00000002\n"), std::string::npos);
+}
+
 TEST_F(SettingsStore, StoreThatCannotOpenGivesDefaultsAndWritesNothing) {
     // The settings folder would have to lie below a plain file.
     WriteFile(Root() / "plain", "x");
