@@ -1,0 +1,16 @@
+#pragma once
+
+// The nine packet-kind switches of a conversion. Each switch keeps (true) or
+// drops (false) one kind of structure; program end codes have no switch and
+// are always written.
+struct ExtractOptions {
+    bool PackHeaders = true;              // 0xBA, rewritten from the output clock
+    bool SystemHeaders = true;            // 0xBB, copied or synthesized
+    bool ProgramStreamMapPackets = true;  // 0xBC
+    bool VideoPackets = true;             // 0xE0..0xEF
+    bool AudioPackets = true;             // 0xC0..0xDF
+    bool DataPackets = true;              // 0xF0..0xFF
+    bool PaddingPackets = true;           // 0xBE
+    bool PrivateStream1Packets = true;    // 0xBD
+    bool PrivateStream2Packets = true;    // 0xBF
+};

@@ -1,0 +1,207 @@
+// analyze-ps [--chunk N] [--off SWITCH[,SWITCH...]] OUTPUT INPUT...
+//
+// Reads the inputs back to back as one stream, feeds one StreamAnalyzer in
+// chunks of N bytes, runs the final run and writes the output. The output is
+// written to OUTPUT.partial first and renamed when complete, so a failed run
+// leaves no half-written file under the output's name.
+// Exit codes: 0 success, 1 an input or the output failed, 2 usage error.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/StreamAnalyzer.h"
+
+namespace {
+
+constexpr long defaultChunk = 524288;
+
+struct Switch {
+    const char* name;
+    bool ExtractOptions::*field;
+};
+
+constexpr Switch switches[] = {
+    {"PackHeaders", &ExtractOptions::PackHeaders},
+    {"SystemHeaders", &ExtractOptions::SystemHeaders},
+    {"ProgramStreamMapPackets", &ExtractOptions::ProgramStreamMapPackets},
+    {"VideoPackets", &ExtractOptions::VideoPackets},
+    {"AudioPackets", &ExtractOptions::AudioPackets},
+    {"DataPackets", &ExtractOptions::DataPackets},
+    {"PaddingPackets", &ExtractOptions::PaddingPackets},
+    {"PrivateStream1Packets", &ExtractOptions::PrivateStream1Packets},
+    {"PrivateStream2Packets", &ExtractOptions::PrivateStream2Packets},
+};
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr,
+                 "analyze-ps: %s\n"
+                 "usage: analyze-ps [--chunk N] [--off SWITCH[,SWITCH...]] OUTPUT INPUT...\n"
+                 "  N: 1 to %d bytes (default %ld)\n  SWITCH:",
+                 problem.c_str(), StreamAnalyzer::carryCapacity, defaultChunk);
+    for (const Switch& s : switches)
+        std::fprintf(stderr, " %s", s.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+bool SwitchOff(ExtractOptions& options, std::string_view list) {
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        bool known = false;
+        for (const Switch& s : switches) {
+            if (name == s.name) {
+                options.*s.field = false;
+                known = true;
+            }
+        }
+        if (!known) return false;
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return true;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The inputs read one after the other as a single stream.
+class JoinedInput {
+  public:
+    explicit JoinedInput(std::vector<std::string> names) : paths(std::move(names)) {}
+
+    // Fills up to size bytes; returns the count, or -1 after a read error.
+    long Read(uint8_t* buffer, size_t size) {
+        size_t filled = 0;
+        while (filled < size) {
+            if (!current) {
+                if (next == paths.size()) break;
+                current.reset(std::fopen(paths[next].c_str(), "rb"));
+                if (!current) return Fail(paths[next]);
+                ++next;
+            }
+            filled += std::fread(buffer + filled, 1, size - filled, current.get());
+            if (std::ferror(current.get())) return Fail(paths[next - 1]);
+            if (filled < size) current.reset();
+        }
+        return static_cast<long>(filled);
+    }
+
+  private:
+    long Fail(const std::string& path) {
+        std::fprintf(stderr, "analyze-ps: cannot read %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return -1;
+    }
+
+    std::vector<std::string> paths;
+    size_t next = 0;
+    File current;
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+int Convert(const std::string& output, const std::vector<std::string>& inputs, size_t chunkSize,
+            const ExtractOptions& options) {
+    for (const std::string& input : inputs) {
+        File probe(std::fopen(input.c_str(), "rb"));
+        if (!probe) {
+            std::fprintf(stderr, "analyze-ps: cannot open %s: %s\n", input.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        if (SameFile(input, output)) {
+            std::fprintf(stderr, "analyze-ps: the output %s is also an input\n", output.c_str());
+            return 1;
+        }
+    }
+    const std::string partial = output + ".partial";
+    File out(std::fopen(partial.c_str(), "wb"));
+    if (!out) {
+        std::fprintf(stderr, "analyze-ps: cannot create %s: %s\n", partial.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    std::vector<uint8_t> chunk(chunkSize);
+    std::vector<uint8_t> area(StreamAnalyzer::outputAreaSize);
+    StreamAnalyzer analyzer(options);
+    JoinedInput input(inputs);
+    bool ok = true;
+    for (;;) {
+        const long n = input.Read(chunk.data(), chunk.size());
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        // A zero count is the final run.
+        const uint32_t written =
+            analyzer.Analyze(chunk.data(), static_cast<int32_t>(n), area.data());
+        if (std::fwrite(area.data(), 1, written, out.get()) != written) {
+            std::fprintf(stderr, "analyze-ps: cannot write %s: %s\n", partial.c_str(),
+                         std::strerror(errno));
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+    }
+    if (std::fclose(out.release()) != 0 && ok) {
+        std::fprintf(stderr, "analyze-ps: cannot write %s: %s\n", partial.c_str(),
+                     std::strerror(errno));
+        ok = false;
+    }
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(partial, output, ec);
+        if (!ec) return 0;
+        std::fprintf(stderr, "analyze-ps: cannot write %s: %s\n", output.c_str(),
+                     ec.message().c_str());
+    }
+    std::filesystem::remove(partial, ec);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ExtractOptions options;
+    long chunkSize = defaultChunk;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--chunk" || arg == "--off") {
+            if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
+            const char* value = argv[++i];
+            if (arg == "--off") {
+                if (!SwitchOff(options, value))
+                    return Usage("unknown switch in: " + std::string(value));
+                continue;
+            }
+            char* end = nullptr;
+            errno = 0;
+            chunkSize = std::strtol(value, &end, 10);
+            if (errno != 0 || end == value || *end != '\0' || chunkSize < 1 ||
+                chunkSize > StreamAnalyzer::carryCapacity) {
+                return Usage("bad chunk size: " + std::string(value));
+            }
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            return Usage("unknown option: " + std::string(arg));
+        } else {
+            files.emplace_back(arg);
+        }
+    }
+    if (files.size() < 2) return Usage("an output and at least one input are needed");
+    const std::string output = files.front();
+    files.erase(files.begin());
+    return Convert(output, files, static_cast<size_t>(chunkSize), options);
+}
