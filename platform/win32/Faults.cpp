@@ -13,7 +13,7 @@ namespace {
 struct FaultEntry {
     dev_t device;
     ino_t inode;
-    testing::ReadFault fault;
+    testhooks::ReadFault fault;
 };
 
 std::mutex faultMutex;
@@ -23,7 +23,7 @@ std::atomic<bool> completesAtOnce{false};
 
 }  // namespace
 
-namespace testing {
+namespace testhooks {
 
 bool AddReadFault(const char16_t* fileName, const ReadFault& fault) {
     struct stat info {};
@@ -48,7 +48,7 @@ void SetOverlappedCompletesAtOnce(bool atOnce) {
     completesAtOnce = atOnce;
 }
 
-}  // namespace testing
+}  // namespace testhooks
 
 namespace detail {
 
@@ -58,7 +58,7 @@ bool FindReadFault(dev_t device, ino_t inode, ULONGLONG offset, DWORD count, Fau
     bool found = false;
     ULONGLONG end = offset + (count == 0 ? 1 : count);
     for (const FaultEntry& entry : faults) {
-        const testing::ReadFault& fault = entry.fault;
+        const testhooks::ReadFault& fault = entry.fault;
         if (entry.device != device || entry.inode != inode) continue;
         if (end <= fault.offset || offset >= fault.offset + fault.length) continue;
         found = true;

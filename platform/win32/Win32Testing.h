@@ -10,7 +10,7 @@
 
 #include "platform/win32/Win32Types.h"
 
-namespace win32::testing {
+namespace win32::testhooks {
 
 struct ReadFault {
     ULONGLONG offset = 0;
@@ -27,4 +27,4 @@ void ClearReadFaults();
 // return (TRUE, event set), as Windows does for data in its cache.
 void SetOverlappedCompletesAtOnce(bool atOnce);
 
-}  // namespace win32::testing
+}  // namespace win32::testhooks
