@@ -28,6 +28,13 @@ bool SameRegName(std::u16string_view a, std::u16string_view b) {
                       [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
+std::u16string FoldRegName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded)
+        c = FoldAscii(c);
+    return folded;
+}
+
 const RegValue* RegKey::FindValue(std::u16string_view name) const {
     for (const RegValue& v : values) {
         if (SameRegName(v.name, name)) return &v;

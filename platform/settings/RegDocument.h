@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace settings {
@@ -51,6 +52,8 @@ class RegDocument {
     RegKey* FindKey(std::u16string_view path);
     // The key, listed at the end when it is new.
     RegKey& EnsureKey(std::u16string_view path);
+    // Lists a key the caller knows is not listed yet.
+    void AddNewKey(RegKey key) { keys_.push_back(std::move(key)); }
     bool KeyExists(std::u16string_view path) const;
     // Removes the key and every key below it; false when none of them existed.
     bool RemoveKeyTree(std::u16string_view path);
@@ -62,6 +65,8 @@ class RegDocument {
 };
 
 bool SameRegName(std::u16string_view a, std::u16string_view b);
+// The name with its ASCII letters in upper case: equal for names SameRegName finds alike.
+std::u16string FoldRegName(std::u16string_view name);
 
 // `sub` relative to `base`; a leading '\' makes it relative to the root (the
 // first component of `base`). Empty when `sub` names no key below the root:

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/XString.h"
+#include "platform/settings/RegDocumentBuilder.h"
 #include "platform/settings/RegText.h"
 
 namespace settings {
@@ -155,6 +156,7 @@ class Parser {
                 ValueLine(text);
             }
         }
+        result_.document = builder_.Finish();
         return std::move(result_);
     }
 
@@ -166,8 +168,8 @@ class Parser {
     }
 
     bool KeyLine(std::u16string_view text) {
-        currentKey_.reset();
         // Values below a key that cannot be read are left out with it.
+        builder_.CloseKey();
         skipValues_ = true;
         if (text.back() != u']') return Problem("key line without a closing ']'");
         std::u16string_view path = text.substr(1, text.size() - 2);
@@ -175,11 +177,10 @@ class Parser {
         if (remove) path.remove_prefix(1);
         if (!IsValidKeyPath(path)) return Problem("not a key path below a registry root");
         if (remove) {
-            result_.document.RemoveKeyTree(path);
+            builder_.RemoveKeyTree(path);
             return true;
         }
-        result_.document.EnsureKey(path);
-        currentKey_ = std::u16string(path);
+        builder_.OpenKey(path);
         skipValues_ = false;
         return true;
     }
@@ -200,13 +201,12 @@ class Parser {
         std::u16string_view data = Trim(text.substr(pos + 1));
         bool remove = data == u"-";
         if (!remove && !ReadData(data, value)) return false;
-        if (!currentKey_) return skipValues_ || Problem("value before the first key");
+        if (!builder_.HasCurrentKey()) return skipValues_ || Problem("value before the first key");
         if (!IsWritableRegName(value.name)) return Problem("value name that cannot be kept");
-        RegKey& key = result_.document.EnsureKey(*currentKey_);
         if (remove) {
-            key.RemoveValue(value.name);
+            builder_.RemoveValue(value.name);
         } else {
-            key.SetValue(std::move(value));
+            builder_.SetValue(std::move(value));
         }
         return true;
     }
@@ -277,7 +277,7 @@ class Parser {
     std::vector<TextLine> lines_;
     size_t index_ = 0;
     RegParseResult result_;
-    std::optional<std::u16string> currentKey_;
+    RegDocumentBuilder builder_;
     bool skipValues_ = false;
 };
 

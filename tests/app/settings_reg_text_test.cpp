@@ -106,11 +106,16 @@ TEST(SettingsRegText, DeletionLinesRemoveKeysAndValues) {
     RegParseResult parsed = ParseRegText(
         File("\"Keep\"=dword:00000001\n\"Gone\"=dword:00000002\n\"Gone\"=-\n"
              "[HKEY_CURRENT_USER\\Software\\Larkspan\\Packwright\\Sub\\Deeper]\n\"x\"=\"y\"\n"
-             "[-HKEY_CURRENT_USER\\Software\\Larkspan\\Packwright\\Sub]\n"));
+             "[-HKEY_CURRENT_USER\\Software\\Larkspan\\Packwright\\Sub]\n"
+             "[HKEY_CURRENT_USER\\Software\\Larkspan\\Packwright\\sub]\n\"z\"=\"1\"\n"));
     EXPECT_TRUE(parsed.problems.empty());
     EXPECT_NE(Find(parsed, u"Keep"), nullptr);
     EXPECT_EQ(Find(parsed, u"Gone"), nullptr);
-    EXPECT_FALSE(parsed.document.KeyExists(std::u16string(kKey) + u"\\Sub"));
+    EXPECT_FALSE(parsed.document.KeyExists(std::u16string(kKey) + u"\\Sub\\Deeper"));
+    const RegKey* sub = parsed.document.FindKey(std::u16string(kKey) + u"\\Sub");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->values.size(), 1u);
+    EXPECT_EQ(sub->values[0].name, u"z");
 }
 
 TEST(SettingsRegText, UnreadableLinesAreReportedAndTheRestIsKept) {
