@@ -1,0 +1,69 @@
+#include "engine/OverwriteRule.h"
+#include "tests/job/RecordingHost.h"
+#include "tests/support/Command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct RuleCase {
+    bool exists;
+    OverwritePolicy policy;
+    bool answer;  // the user's answer, when asked
+    bool expectAsked;
+    bool expectWrite;
+};
+
+TEST(OverwriteRule, AsksOnlyForExistingFilesWhenThePolicySaysSo) {
+    const RuleCase cases[] = {
+        {false, {true, true}, false, false, true},
+        {false, {false, false}, false, false, true},  // npn: nothing to keep
+        {true, {true, true}, true, true, true},
+        {true, {true, true}, false, true, false},
+        {true, {false, true}, false, false, true},   // npy
+        {true, {false, false}, true, false, false},  // npn
+    };
+    pwtest::TempDir dir;
+    const auto existing = dir / "old.mpg";
+    pwtest::WriteBytes(existing, {1, 2, 3});
+    const auto missing = dir / "new.mpg";
+
+    int index = 0;
+    for (const RuleCase& c : cases) {
+        pwtest::RecordingHost host;
+        host.SetProgressScale({1, 1000});
+        host.answers = {c.answer};
+        const XString name = XString::FromOsName((c.exists ? existing : missing).string());
+        EXPECT_EQ(MayWriteOutput(name, c.policy, host, 500, kProgressError), c.expectWrite)
+            << "case " << index;
+        EXPECT_EQ(host.questions.size(), c.expectAsked ? 1u : 0u) << "case " << index;
+        if (c.expectAsked) {
+            EXPECT_EQ(host.questions[0].caption, "File exists");
+            EXPECT_EQ(host.questions[0].text,
+                      "The output file already exists\n\nOk to Overwrite ?");
+            // Paused while asking, then the state it had.
+            ASSERT_EQ(host.bars.size(), 2u);
+            EXPECT_EQ(host.bars[0].state, kProgressPaused);
+            EXPECT_EQ(host.bars[0].position, 501u);
+            EXPECT_EQ(host.bars[1].state, kProgressError);
+            EXPECT_EQ(host.bars[1].position, 500u);
+        } else {
+            EXPECT_TRUE(host.bars.empty());
+        }
+        ++index;
+    }
+}
+
+TEST(OverwriteRule, FollowsLinks) {
+    pwtest::TempDir dir;
+    const auto dangling = dir / "dangling.mpg";
+    std::filesystem::create_symlink(dir / "nowhere", dangling);
+    pwtest::RecordingHost host;
+    EXPECT_TRUE(MayWriteOutput(XString::FromOsName(dangling.string()), {true, true}, host, 0,
+                               kProgressNormal));
+    EXPECT_TRUE(host.questions.empty());
+}
+
+}  // namespace
