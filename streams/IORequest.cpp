@@ -32,18 +32,12 @@ void IORequest::Issued(uint32_t result) {
              stream->lastError == win32::ERROR_IO_PENDING);
 }
 
-uint32_t IORequest::IssueRead() {
-    uint32_t result = stream == nullptr
-                          ? XFileStream::kFailed32
-                          : stream->Read(buffer, requested, issuerOverlapped ? this : nullptr);
-    Issued(result);
-    return result;
-}
-
-uint32_t IORequest::IssueWrite() {
-    uint32_t result = stream == nullptr
-                          ? XFileStream::kFailed32
-                          : stream->Write(buffer, requested, issuerOverlapped ? this : nullptr);
+uint32_t IORequest::Issue(bool write) {
+    IORequest* passed = issuerOverlapped ? this : nullptr;
+    uint32_t result = XFileStream::kFailed32;
+    if (stream != nullptr)
+        result = write ? stream->Write(buffer, requested, passed)
+                       : stream->Read(buffer, requested, passed);
     Issued(result);
     return result;
 }

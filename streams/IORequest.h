@@ -36,8 +36,8 @@ class IORequest {
     void Prepare(void* data, uint32_t count);
     // Read or Write of the prepared buffer on the bound stream, passing this request when the
     // stream is overlapped; returns what the stream returned.
-    uint32_t IssueRead();
-    uint32_t IssueWrite();
+    uint32_t IssueRead() { return Issue(false); }
+    uint32_t IssueWrite() { return Issue(true); }
     // Records the result of a transfer issued with this request's buffer and count.
     void Issued(uint32_t result);
     // Collects the transfer and tells whether it moved everything asked for (see the
@@ -58,4 +58,7 @@ class IORequest {
     uint32_t requested = 0;
     uint32_t transferred = 0;
     bool done = true;
+
+  private:
+    uint32_t Issue(bool write);
 };
