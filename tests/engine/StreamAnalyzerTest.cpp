@@ -366,6 +366,15 @@ TEST(StreamAnalyzer, SkipsGarbageZeroLengthPacketsAndElementaryCodes) {
     EXPECT_EQ(Ids(Walk(Convert(in.Data()))), (std::vector<uint8_t>{0xBB, 0xBA, 0xBE, 0xB9}));
 }
 
+TEST(StreamAnalyzer, LongStretchWithoutStartCodesThenStructures) {
+    Bytes input(6 << 20, 0x47);  // more than the carry holds
+    PsBuilder tail;
+    tail.Mpeg2Pack(0).Plain(0xBE, 100);
+    input.insert(input.end(), tail.Data().begin(), tail.Data().end());
+    const Bytes out = Convert(input, {}, [](size_t) { return 524288; });
+    EXPECT_EQ(Ids(Walk(out)), (std::vector<uint8_t>{0xBA, 0xBE, 0xB9}));
+}
+
 // A caller that passes more than carryCapacity bytes gets the newest
 // carryCapacity of them analyzed, and the output area is never overrun.
 TEST(StreamAnalyzer, ChunkLongerThanCarryCapacityKeepsNewestBytes) {
