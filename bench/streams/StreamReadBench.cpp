@@ -1,0 +1,128 @@
+// Reading a 1 GiB file through MultiFileStream<WinAPIFileStream> with 524,288-byte overlapped
+// reads and one request, as the conversion job does, against plain read(2) of the same file in
+// the same run, the two alternating in random order. Prints the ratio of the best times
+// (target: at most 1.1).
+#include "platform/win32/Win32Types.h"
+#include "streams/IORequest.h"
+#include "streams/XMultiFileStream.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kFileSize = uint64_t{1} << 30;
+constexpr uint32_t kBlock = 524288;
+
+std::string benchFile;
+
+void CreateFile(const std::string& path) {
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 13 + 7);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) std::exit(1);
+    for (uint64_t done = 0; done < kFileSize; done += block.size()) {
+        if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            std::exit(1);
+    }
+    close(fd);
+}
+
+uint64_t PlainRead(std::vector<char>& buffer) {
+    int fd = open(benchFile.c_str(), O_RDONLY);
+    uint64_t total = 0;
+    for (ssize_t n; (n = read(fd, buffer.data(), kBlock)) > 0;)
+        total += static_cast<uint64_t>(n);
+    close(fd);
+    return total;
+}
+
+uint64_t StreamRead(std::vector<char>& buffer) {
+    MultiFileStream<WinAPIFileStream> input(XString::FromOsName(benchFile), OpenMode::kReadShared,
+                                            win32::FILE_FLAG_OVERLAPPED);
+    IORequest request(&input);
+    uint64_t total = 0;
+    while (input.Pos() < input.Size()) {
+        request.Prepare(buffer.data(), kBlock);
+        request.IssueRead();
+        if (!request.Wait() && request.IOByteCnt() == 0) break;
+        total += request.IOByteCnt();
+    }
+    return total;
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    std::vector<char> buffer(kBlock);
+    for (auto _ : state) {
+        if (PlainRead(buffer) != kFileSize) state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+
+void BM_MultiFileStreamOverlapped(benchmark::State& state) {
+    std::vector<char> buffer(kBlock);
+    for (auto _ : state) {
+        if (StreamRead(buffer) != kFileSize) state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(8);
+BENCHMARK(BM_MultiFileStreamOverlapped)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(8);
+
+// Keeps the best time of each benchmark for the ratio.
+class BestTimeReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto [it, added] = best.emplace(run.run_name.function_name, perIteration);
+            if (!added && perIteration < it->second) it->second = perIteration;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> best;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pw-bench-streams-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    benchFile = pattern + "/input.vob";
+    CreateFile(benchFile);
+    std::vector<char> warm(kBlock);
+    PlainRead(warm);  // page cache warm for both
+
+    // Alternating the two in random order keeps load from elsewhere from favouring one.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    BestTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::filesystem::remove_all(pattern);
+
+    double plain = reporter.best["BM_PlainRead"];
+    double stream = reporter.best["BM_MultiFileStreamOverlapped"];
+    if (plain > 0 && stream > 0)
+        std::printf("ratio MultiFileStream<WinAPIFileStream> / read(2): %.3f (target <= 1.1)\n",
+                    stream / plain);
+    return 0;
+}
