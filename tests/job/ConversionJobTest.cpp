@@ -1,0 +1,276 @@
+// The conversion job on real files with a recording host: overwrite rule, abort, truncation,
+// empty and missing inputs, outputs that cannot be created or written, unreadable stretches,
+// and outputs that are inputs.
+
+#include "engine/ConversionJob.h"
+#include "platform/win32/Win32Testing.h"
+#include "tests/job/JobTestSupport.h"
+#include "tests/job/RecordingHost.h"
+#include "tests/support/Command.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace pwtest {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint64_t kChunk = ConversionJob::kChunkSize;
+
+class ConversionJobTest : public ::testing::Test {
+  protected:
+    void TearDown() override { win32::testhooks::ClearReadFaults(); }
+
+    // Checks the display ended at 100 % with "Conversion Completed".
+    static void ExpectCompletedDisplay(const RecordingHost& host) {
+        EXPECT_EQ(host.LastStatus(), "Conversion Completed");
+        ASSERT_FALSE(host.bars.empty());
+        EXPECT_EQ(host.bars.back().position, 100u);
+        EXPECT_EQ(host.bars.back().maximum, 100u);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ConversionJobTest, SecondOfThreeRefusedAtTheQuestion) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 300);
+    const Bytes b = WriteDvdLike(dir / "b.vob", 200);
+    const Bytes c = WriteDvdLike(dir / "c.vob", 100);
+    WriteBytes(dir / "b.mpg", {9, 9, 9});
+    RecordingHost host;
+    host.answers = {false};
+    uint64_t largestPosition = 0;
+    host.onMessages = [&] {
+        largestPosition = std::max<uint64_t>(largestPosition, host.bars.back().position);
+    };
+
+    EXPECT_EQ(RunJob(host, {dir / "a.vob", dir / "b.vob", dir / "c.vob"},
+                     {dir / "a.mpg", dir / "b.mpg", dir / "c.mpg"}),
+              ConversionOutcome::OutputSkipped);
+    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(ReadBytes(dir / "a.mpg"), ExpectedOutput(a, {a.size()}));
+    EXPECT_EQ(ReadBytes(dir / "b.mpg"), (Bytes{9, 9, 9}));
+    EXPECT_EQ(ReadBytes(dir / "c.mpg"), ExpectedOutput(c, {c.size()}));
+    ExpectCompletedDisplay(host);
+    // The skipped input never counted: a and c end before the whole total.
+    EXPECT_LT(largestPosition, a.size() + c.size() + kChunk);
+}
+
+TEST_F(ConversionJobTest, NoPromptSwitchesDecideWithoutAsking) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 50);
+    for (bool overwrite : {false, true}) {
+        WriteBytes(dir / "a.mpg", {1, 2, 3});
+        RecordingHost host;
+        const ConversionOutcome outcome =
+            RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"}, false, {false, overwrite});
+        EXPECT_TRUE(host.questions.empty());
+        if (overwrite) {  // "npy"
+            EXPECT_EQ(outcome, ConversionOutcome::Completed);
+            EXPECT_EQ(ReadBytes(dir / "a.mpg"), ExpectedOutput(a, {a.size()}));
+        } else {  // "npn"
+            EXPECT_EQ(outcome, ConversionOutcome::OutputSkipped);
+            EXPECT_EQ(ReadBytes(dir / "a.mpg"), (Bytes{1, 2, 3}));
+        }
+    }
+}
+
+TEST_F(ConversionJobTest, AbortAfterFirstChunkEndsTheOutputAndStartsNoOther) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 1000);  // about four chunks
+    WriteDvdLike(dir / "b.vob", 10);
+    RecordingHost host;
+    // The user presses the button while the first chunk is being read.
+    host.onMessages = [&] {
+        if (!host.bars.empty() && host.bars.back().position > 0) host.abortRequested = true;
+    };
+    EXPECT_EQ(RunJob(host, {dir / "a.vob", dir / "b.vob"}, {dir / "a.mpg", dir / "b.mpg"}),
+              ConversionOutcome::Aborted);
+    const Bytes written = ReadBytes(dir / "a.mpg");
+    EXPECT_EQ(written, ExpectedOutput(a, {a.size()}, {}, 1));
+    ASSERT_GE(written.size(), 4u);
+    EXPECT_EQ(Bytes(written.end() - 4, written.end()), (Bytes{0, 0, 1, 0xB9}));
+    EXPECT_FALSE(fs::exists(dir / "b.mpg"));
+    EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+}
+
+TEST_F(ConversionJobTest, LongerOlderOutputEndsAtTheNewLength) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 300);
+    WriteBytes(dir / "a.mpg", Bytes(3 * a.size(), 0xEE));
+    RecordingHost host;
+    host.answers = {true};
+    EXPECT_EQ(RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"}), ConversionOutcome::Completed);
+    EXPECT_EQ(ReadBytes(dir / "a.mpg"), ExpectedOutput(a, {a.size()}));
+}
+
+TEST_F(ConversionJobTest, EmptyInputGivesEmptyOutput) {
+    WriteBytes(dir / "empty.vob", {});
+    RecordingHost host;
+    EXPECT_EQ(RunJob(host, {dir / "empty.vob"}, {dir / "empty.mpg"}), ConversionOutcome::Completed);
+    ASSERT_TRUE(fs::exists(dir / "empty.mpg"));
+    EXPECT_EQ(fs::file_size(dir / "empty.mpg"), 0u);
+    ExpectCompletedDisplay(host);
+}
+
+TEST_F(ConversionJobTest, InaccessibleInputWritesNothing) {
+    WriteDvdLike(dir / "a.vob", 10);
+    RecordingHost host;
+    EXPECT_EQ(RunJob(host, {dir / "a.vob", dir / "missing.vob"}, {dir / "a.mpg", dir / "m.mpg"}),
+              ConversionOutcome::Failed);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0].caption, "File(s) inaccessible");
+    EXPECT_EQ(host.warnings[0].text,
+              "One or more input file(s) are not accessible\n\nWere they deleted, moved or "
+              "renamed meanwhile ?" +
+                  std::string(33, ' ') +
+                  "\nHas another application opened them with exclusive rights ?\n\nPlease "
+                  "check, conversion has been aborted");
+    EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+    EXPECT_FALSE(fs::exists(dir / "a.mpg"));
+}
+
+TEST_F(ConversionJobTest, UncreatableOutputEndsTheJob) {
+    WriteDvdLike(dir / "a.vob", 10);
+    WriteDvdLike(dir / "b.vob", 10);
+    // A folder without write permission; root writes anywhere, so it gets a missing folder.
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path output = geteuid() == 0 ? dir / "missing" / "a.mpg" : dir / "locked" / "a.mpg";
+    RecordingHost host;
+    EXPECT_EQ(RunJob(host, {dir / "a.vob", dir / "b.vob"}, {output, dir / "b.mpg"}),
+              ConversionOutcome::Failed);
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0].caption, "File Access / Creation error");
+    EXPECT_EQ(host.warnings[0].text, "Following output file cannot be created:\n\n" +
+                                         output.string() +
+                                         "\n\nPlease look into that.\nIs the destination "
+                                         "writable ?\n\nConversion will be aborted");
+    EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_FALSE(fs::exists(dir / "b.mpg"));
+}
+
+// The child process runs the job under a file-size limit; its exit code tells the outcome and
+// whether the status ended in "Conversion Aborted".
+TEST_F(ConversionJobTest, FailedWriteKeepsWhatWasWritten) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 1500);
+    constexpr rlim_t limit = 1 << 20;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        RecordingHost host;
+        const ConversionOutcome outcome = RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"});
+        _exit(static_cast<int>(outcome) * 10 + (host.LastStatus() == "Conversion Aborted"));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ConversionOutcome::Failed) * 10 + 1);
+    const Bytes written = ReadBytes(dir / "a.mpg");
+    const Bytes whole = ExpectedOutput(a, {a.size()});
+    ASSERT_GT(written.size(), kChunk);
+    ASSERT_LE(written.size(), limit);
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), whole.begin()));
+}
+
+struct ReadFaultCase {
+    win32::DWORD error;
+    const char* status;
+};
+
+TEST_F(ConversionJobTest, UnreadableStretchIsSkippedChunkByChunk) {
+    const ReadFaultCase cases[] = {
+        {win32::ERROR_CRC, "Error reading file: "},
+        {win32::STG_E_CSS_SCRAMBLED_SECTOR, "Error reading copy protected file: "},
+    };
+    for (const ReadFaultCase& c : cases) {
+        SCOPED_TRACE(c.status);
+        // Two members; the first is not a whole number of chunks, and its unreadable stretch
+        // runs from its second chunk into the last, short one.
+        const Bytes first = WriteDvdLike(dir / "1.vob", 1200);
+        const Bytes second = WriteDvdLike(dir / "2.vob", 400, 90000);
+        const uint64_t badFrom = kChunk + 1000;
+        const uint64_t badLength = first.size() - badFrom - 10;
+        win32::testhooks::ReadFault fault;
+        fault.offset = badFrom;
+        fault.length = badLength;
+        fault.error = c.error;
+        ASSERT_TRUE(win32::testhooks::AddReadFault(
+            XString::FromOsName((dir / "1.vob").string()).c_str(), fault));
+
+        RecordingHost host;
+        ConversionJob job(
+            host, {ListText({dir / "1.vob", dir / "2.vob"}), ListText({dir / "all.mpg"}), true},
+            {});
+        EXPECT_EQ(job.Run(), ConversionOutcome::CompletedWithReadErrors);
+        EXPECT_EQ(job.Summary().bytesSkipped, first.size() - kChunk);
+        win32::testhooks::ClearReadFaults();
+
+        Bytes joined = first;
+        joined.insert(joined.end(), second.begin(), second.end());
+        EXPECT_EQ(ReadBytes(dir / "all.mpg"),
+                  ExpectedOutput(joined, {first.size(), second.size()}, {{badFrom, badLength}}));
+        EXPECT_TRUE(host.SawStatus(c.status + (dir / "1.vob").string()));
+        EXPECT_TRUE(host.SawStatus("Processing: " + (dir / "2.vob").string()));
+        EXPECT_TRUE(std::any_of(host.bars.begin(), host.bars.end(),
+                                [](const ShownBar& b) { return b.state == kProgressError; }));
+        ExpectCompletedDisplay(host);
+        fs::remove(dir / "all.mpg");
+    }
+}
+
+TEST_F(ConversionJobTest, OutputThatIsAnInputIsRefused) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 20);
+    const Bytes b = WriteDvdLike(dir / "b.vob", 20);
+    fs::create_symlink(dir / "a.vob", dir / "link.mpg");
+    fs::create_hard_link(dir / "b.vob", dir / "hard.mpg");
+    const std::vector<Paths> outputLists = {
+        {dir / "a.vob", dir / "b.mpg"},
+        {dir / "link.mpg", dir / "b.mpg"},
+        {dir / "a.mpg", dir / "hard.mpg"},
+        {dir / "b.vob", dir / "a.mpg"},  // the first output would destroy the second input
+    };
+    for (const Paths& outputs : outputLists) {
+        SCOPED_TRACE(ListText(outputs).ToUtf8());
+        RecordingHost host;
+        host.answers = {true, true};
+        EXPECT_EQ(RunJob(host, {dir / "a.vob", dir / "b.vob"}, outputs), ConversionOutcome::Failed);
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_EQ(host.warnings[0].caption, "File Access / Creation error");
+        EXPECT_NE(
+            host.warnings[0].text.find("Following output file is also one of the input files:\n\n"),
+            std::string::npos);
+        EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+        EXPECT_TRUE(host.questions.empty());
+        EXPECT_EQ(ReadBytes(dir / "a.vob"), a);
+        EXPECT_EQ(ReadBytes(dir / "b.vob"), b);
+        EXPECT_FALSE(fs::exists(dir / "a.mpg"));
+        EXPECT_FALSE(fs::exists(dir / "b.mpg"));
+    }
+}
+
+// An input cut short while it is read has nothing left to read or skip; the job must end.
+TEST_F(ConversionJobTest, InputThatShrinksWhileReadEndsTheJob) {
+    WriteDvdLike(dir / "a.vob", 1000);
+    RecordingHost host;
+    bool cut = false;
+    host.onMessages = [&] {
+        if (!cut && !host.bars.empty() && host.bars.back().position > 0) {
+            fs::resize_file(dir / "a.vob", kChunk);
+            cut = true;
+        }
+    };
+    EXPECT_EQ(RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"}), ConversionOutcome::Failed);
+    EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+}
+
+}  // namespace
+}  // namespace pwtest
