@@ -1,0 +1,137 @@
+#include "platform/vcl/Application.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+#include "platform/vcl/Form.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/PictureIcons.h"
+#include "platform/vcl/StyleManager.h"
+#include "platform/vcl/Terminal.h"
+
+namespace vcl {
+
+namespace {
+
+// Calls the idle function once each time the event queue has run empty
+// after other events were handled: every event (except its own timer's)
+// arms a zero timer, and the timer fires when the queue is empty. Events
+// handled while the idle function runs do not re-arm it, so an idle
+// function that does nothing leaves the program waiting, not spinning.
+class IdleHook : public QObject {
+  public:
+    explicit IdleHook(std::function<void()> run) : run_(std::move(run)) {
+        timer_.setSingleShot(true);
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            running_ = true;
+            run_();
+            running_ = false;
+        });
+        qApp->installEventFilter(this);
+        timer_.start();
+    }
+    ~IdleHook() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!running_ && watched != &timer_ && watched != this && !timer_.isActive() &&
+            event->type() != QEvent::Timer)
+            timer_.start();
+        return false;
+    }
+
+  private:
+    std::function<void()> run_;
+    QTimer timer_;
+    bool running_ = false;
+};
+
+std::unique_ptr<IdleHook> idleHook;
+char programName[] = "packwright";
+char* defaultArgv[] = {programName, nullptr};
+
+}  // namespace
+
+TApplication& TApplication::Instance() {
+    static TApplication application;
+    return application;
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+    if (Initialized()) return;
+    QApplication::setApplicationName(QStringLiteral("packwright"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("packwright"));
+    new QApplication(argc, argv);  // lives until the process ends
+    QApplication::setWindowIcon(ProgramIcon());
+    TStyleManager::RememberNativeLook();
+}
+
+void TApplication::InitializeDefault() {
+    Initialize(programArgc_, defaultArgv);
+}
+
+bool TApplication::Initialized() const {
+    return QApplication::instance() != nullptr;
+}
+
+void TApplication::Run() {
+    if (!mainForm_ || terminated_) return;
+    mainForm_->Show();
+    if (terminated_) return;
+    QApplication::exec();
+    terminal::EndProgressLine();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::ProcessMessages() {
+    if (Initialized()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::SetOnIdle(std::function<void()> onIdle) {
+    onIdle_ = std::move(onIdle);
+    idleHook.reset();
+    if (onIdle_ && Initialized()) idleHook = std::make_unique<IdleHook>([this] { RunIdle(); });
+}
+
+void TApplication::RunIdle() {
+    if (onIdle_) Guard(onIdle_);
+}
+
+Exception TApplication::ToException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const Exception& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return Exception(XString::FromUtf8(e.what()));
+    } catch (...) {
+        return Exception(XString());
+    }
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+    const Exception e = ToException(std::move(error));
+    if (OnException) {
+        try {
+            OnException(e);
+            return;
+        } catch (...) {
+            // The hook itself failed: fall back to the standard box.
+        }
+    }
+    ShowException(e);
+}
+
+void TApplication::ShowException(const Exception& error) {
+    MessageBox(mainForm_, error.Message(), title_, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace vcl

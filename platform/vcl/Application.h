@@ -1,0 +1,97 @@
+// The application object of the VCL-like layer: initialises the toolkit,
+// runs the message loop until the main form closes, lets pending events run
+// inside long handlers, calls the idle hook, and routes every exception that
+// leaves an event handler to OnException or the standard error box.
+//
+// One per process (Instance()); everything here runs on the user-interface
+// thread.
+#pragma once
+
+#include <exception>
+#include <functional>
+
+#include "foundation/XString.h"
+#include "platform/vcl/VclException.h"
+
+namespace vcl {
+
+class TForm;
+
+class TApplication {
+  public:
+    static TApplication& Instance();
+
+    // Creates the toolkit's application object once; later calls do nothing.
+    // argc and argv must stay valid as long as the process runs.
+    void Initialize(int& argc, char** argv);
+    // Initialize with the program name only, for callers without arguments.
+    void InitializeDefault();
+    bool Initialized() const;
+
+    void SetTitle(const XString& title) { title_ = title; }
+    const XString& Title() const { return title_; }
+    // The main form owns the taskbar button (kept for the windows' code; the
+    // desktop always shows top-level windows on the taskbar here).
+    bool MainFormOnTaskBar = false;
+
+    // The first form created becomes the main form; closing it ends Run().
+    TForm* MainForm() const { return mainForm_; }
+    void SetMainForm(TForm* form) { mainForm_ = form; }
+
+    // Shows the main form and processes messages until it closes or
+    // Terminate() is called.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Lets every pending event run, then returns.
+    void ProcessMessages();
+
+    // Called each time the event queue has run empty after events were
+    // handled; an empty function removes the hook.
+    void SetOnIdle(std::function<void()> onIdle);
+
+    // The application event hook: receives every exception that leaves an
+    // event handler. Without it ShowException shows the exception.
+    std::function<void(const Exception&)> OnException;
+    void HandleException(std::exception_ptr error);
+    // The standard error box: the message, the application title, an error icon.
+    void ShowException(const Exception& error);
+
+    // Runs an event handler; what it throws goes to HandleException.
+    template <class F>
+    void Guard(F&& handler) noexcept {
+        try {
+            handler();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+
+    // Without a display the layer speaks through the terminal: status texts
+    // and progress on standard error, message boxes as text, questions on
+    // standard input when it is a terminal (answered No otherwise).
+    bool TerminalMode() const { return terminalMode_; }
+    void SetTerminalMode(bool on) { terminalMode_ = on; }
+
+    // Turns any thrown object into the platform exception: itself, the text
+    // of a standard exception, or an empty message.
+    static Exception ToException(std::exception_ptr error);
+
+  private:
+    TApplication() = default;
+    void RunIdle();
+
+    XString title_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool terminalMode_ = false;
+    std::function<void()> onIdle_;
+    int programArgc_ = 1;
+};
+
+inline TApplication& Application() {
+    return TApplication::Instance();
+}
+
+}  // namespace vcl

@@ -1,0 +1,593 @@
+#include "platform/vcl/Controls.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
+
+#include "platform/vcl/Application.h"
+#include "platform/vcl/PictureButton.h"
+#include "platform/vcl/PictureIcons.h"
+#include "platform/vcl/QtText.h"
+#include "platform/vcl/Terminal.h"
+
+namespace vcl {
+
+namespace {
+
+QWidget* WidgetOf(TWinControl* parent) {
+    return parent ? parent->Widget() : nullptr;
+}
+
+// Calls a function for the events of one kind that reach a widget.
+class EventTap : public QObject {
+  public:
+    using Handler = std::function<bool(QEvent*)>;  // true: the event is consumed
+    EventTap(QWidget* widget, Handler handler) : handler_(std::move(handler)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override { return handler_(event); }
+
+  private:
+    Handler handler_;
+};
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+uint16_t VirtualKey(int key) {
+    switch (key) {
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_F2:
+            return VK_F2;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        default:
+            return 0;
+    }
+}
+
+// The tree's state tells whether a row is being edited.
+class ListTree : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+    bool IsEditing() const { return state() == EditingState; }
+};
+
+}  // namespace
+
+int Scaled(int pixels) {
+    static const double factor = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+        return dpi > 0 ? dpi / 96.0 : 1.0;
+    }();
+    return static_cast<int>(std::lround(pixels * factor));
+}
+
+// --- TControl ---------------------------------------------------------------
+
+TControl::TControl(QWidget* widget, TWinControl* parent) : widget_(widget), parent_(parent) {}
+
+TControl::~TControl() {
+    // The widget outlives this object until its window goes: no more events.
+    if (widget_) widget_->blockSignals(true);
+    if (parent_ && align_ != TAlign::None) std::erase(parent_->aligned_, this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    widget_->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
+    if (parent_ && align_ != TAlign::None) parent_->Realign();
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (parent_) {
+        std::erase(parent_->aligned_, this);
+        if (align != TAlign::None) parent_->aligned_.push_back(this);
+    }
+    align_ = align;
+    if (parent_) parent_->Realign();
+}
+
+bool TControl::Enabled() const {
+    return widget_->isEnabled();
+}
+void TControl::SetEnabled(bool enabled) {
+    widget_->setEnabled(enabled);
+}
+bool TControl::Visible() const {
+    return widget_->isVisible();
+}
+void TControl::SetVisible(bool visible) {
+    widget_->setVisible(visible);
+}
+void TControl::SetHint(const XString& hint) {
+    widget_->setToolTip(ToQt(hint));
+}
+
+void TControl::SetFocus() {
+    // As on the platform the windows were written for: focusing a control
+    // that cannot take the focus is an error the caller may catch.
+    if (!widget_->isEnabled() || !widget_->isVisible())
+        throw Exception(u"Cannot focus a disabled or invisible window");
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TControl::Focused() const {
+    return widget_->hasFocus();
+}
+
+void TControl::SetOnDropFiles(std::function<void(const XString& files)> onDrop) {
+    dropFilter_.reset();
+    widget_->setAcceptDrops(static_cast<bool>(onDrop));
+    if (!onDrop) return;
+    dropFilter_ = std::make_unique<EventTap>(widget_, [onDrop](QEvent* event) {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (LocalFiles(drag->mimeData()).isEmpty()) return false;
+                drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QStringList files = LocalFiles(drop->mimeData());
+                if (files.isEmpty()) return false;
+                drop->acceptProposedAction();
+                Application().Guard([&] { onDrop(FromQt(files.join(QLatin1Char('|')))); });
+                return true;
+            }
+            default:
+                return false;
+        }
+    });
+}
+
+// --- TWinControl ------------------------------------------------------------
+
+TWinControl::TWinControl(QWidget* widget, TWinControl* parent) : TControl(widget, parent) {
+    resizeFilter_ = std::make_unique<EventTap>(widget, [this](QEvent* event) {
+        if (event->type() == QEvent::Resize) Realign();
+        return false;
+    });
+}
+
+TWinControl::~TWinControl() {
+    for (TControl* child : aligned_)
+        child->parent_ = nullptr;
+}
+
+void TWinControl::Realign() {
+    QRect free = Widget()->contentsRect();
+    auto place = [&](TAlign which) {
+        for (TControl* child : aligned_) {
+            if (child->align_ != which) continue;
+            QWidget* w = child->widget_;
+            switch (which) {
+                case TAlign::Top:
+                    w->setGeometry(free.left(), free.top(), free.width(), w->height());
+                    free.setTop(free.top() + w->height());
+                    break;
+                case TAlign::Bottom:
+                    w->setGeometry(free.left(), free.bottom() + 1 - w->height(), free.width(),
+                                   w->height());
+                    free.setBottom(free.bottom() - w->height());
+                    break;
+                case TAlign::Left:
+                    w->setGeometry(free.left(), free.top(), w->width(), free.height());
+                    free.setLeft(free.left() + w->width());
+                    break;
+                case TAlign::Right:
+                    w->setGeometry(free.right() + 1 - w->width(), free.top(), w->width(),
+                                   free.height());
+                    free.setRight(free.right() - w->width());
+                    break;
+                case TAlign::Client:
+                    w->setGeometry(free);
+                    break;
+                case TAlign::None:
+                    break;
+            }
+        }
+    };
+    for (TAlign which : {TAlign::Top, TAlign::Bottom, TAlign::Left, TAlign::Right, TAlign::Client})
+        place(which);
+}
+
+// --- TButton ----------------------------------------------------------------
+
+TButton::TButton(TWinControl* parent)
+    : TControl(new PictureButton(WidgetOf(parent)), parent),
+      button_(static_cast<QPushButton*>(Widget())) {
+    button_->setAutoDefault(false);
+    QObject::connect(button_, &QPushButton::clicked, [this] {
+        if (OnClick) Application().Guard(OnClick);
+    });
+}
+
+void TButton::SetCaption(const XString& caption) {
+    button_->setText(ToQt(caption));
+}
+XString TButton::Caption() const {
+    return FromQt(button_->text());
+}
+
+void TButton::SetPicture(TStockPicture picture, bool pictureBelowText) {
+    auto* button = static_cast<PictureButton*>(button_);
+    button->setIcon(PictureIcon(picture));
+    button->SetPictureBelowText(pictureBelowText);
+}
+
+void TButton::SetFontSize(int points) {
+    QFont font = button_->font();
+    if (points > 0) font.setPointSize(points);
+    button_->setFont(font);
+}
+
+void TButton::Click() {
+    button_->click();
+}
+
+// --- TEdit ------------------------------------------------------------------
+
+TEdit::TEdit(TWinControl* parent)
+    : TControl(new QLineEdit(WidgetOf(parent)), parent), edit_(static_cast<QLineEdit*>(Widget())) {
+    QObject::connect(edit_, &QLineEdit::textChanged, [this] {
+        if (OnChange) Application().Guard(OnChange);
+    });
+    clickFilter_ = std::make_unique<EventTap>(edit_, [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonRelease && OnClick) Application().Guard(OnClick);
+        return false;
+    });
+}
+
+XString TEdit::Text() const {
+    return FromQt(edit_->text());
+}
+void TEdit::SetText(const XString& text) {
+    edit_->setText(ToQt(text));
+}
+
+// --- TLabel -----------------------------------------------------------------
+
+TLabel::TLabel(TWinControl* parent)
+    : TControl(new QLabel(WidgetOf(parent)), parent), label_(static_cast<QLabel*>(Widget())) {}
+
+void TLabel::SetCaption(const XString& caption) {
+    label_->setText(ToQt(caption));
+}
+XString TLabel::Caption() const {
+    return FromQt(label_->text());
+}
+
+// --- TCheckBox --------------------------------------------------------------
+
+TCheckBox::TCheckBox(TWinControl* parent)
+    : TControl(new QCheckBox(WidgetOf(parent)), parent), box_(static_cast<QCheckBox*>(Widget())) {
+    QObject::connect(box_, &QCheckBox::toggled, [this] {
+        if (OnClick) Application().Guard(OnClick);
+    });
+}
+
+void TCheckBox::SetCaption(const XString& caption) {
+    box_->setText(ToQt(caption));
+}
+XString TCheckBox::Caption() const {
+    return FromQt(box_->text());
+}
+bool TCheckBox::Checked() const {
+    return box_->isChecked();
+}
+void TCheckBox::SetChecked(bool checked) {
+    box_->setChecked(checked);
+}
+
+// --- TProgressBar -----------------------------------------------------------
+
+TProgressBar::TProgressBar(TWinControl* parent)
+    : TControl(new QProgressBar(WidgetOf(parent)), parent),
+      bar_(static_cast<QProgressBar*>(Widget())) {
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+}
+
+int TProgressBar::Min() const {
+    return bar_->minimum();
+}
+int TProgressBar::Max() const {
+    return bar_->maximum();
+}
+void TProgressBar::SetMax(int max) {
+    bar_->setMaximum(max);
+}
+int TProgressBar::Position() const {
+    return bar_->value();
+}
+
+void TProgressBar::SetPosition(int position) {
+    bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum()));
+    Echo();
+}
+
+void TProgressBar::SetState(TProgressBarState state) {
+    if (state != state_) {
+        state_ = state;
+        if (state == TProgressBarState::Normal) {
+            bar_->setPalette(QPalette());
+        } else {
+            QPalette palette = bar_->palette();
+            const QColor color = state == TProgressBarState::Error ? QColor(0xc4, 0x2b, 0x1c)
+                                                                   : QColor(0xd8, 0xa1, 0x00);
+            palette.setColor(QPalette::Highlight, color);
+            bar_->setPalette(palette);
+        }
+    }
+    Echo();
+}
+
+void TProgressBar::Echo() {
+    if (!Application().TerminalMode()) return;
+    const auto state = state_ == TProgressBarState::Error    ? terminal::ProgressState::Error
+                       : state_ == TProgressBarState::Paused ? terminal::ProgressState::Paused
+                                                             : terminal::ProgressState::Normal;
+    terminal::Progress(int64_t{bar_->value()} - bar_->minimum(),
+                       int64_t{bar_->maximum()} - bar_->minimum(), state);
+}
+
+// --- TStatusBar -------------------------------------------------------------
+
+TStatusBar::TStatusBar(TWinControl* parent)
+    : TControl(new QStatusBar(WidgetOf(parent)), parent), label_(new QLabel) {
+    auto* bar = static_cast<QStatusBar*>(Widget());
+    bar->setSizeGripEnabled(false);
+    bar->addWidget(label_, 1);
+}
+
+void TStatusBar::SetSimpleText(const XString& text) {
+    text_ = text;
+    label_->setText(ToQt(text));
+    if (Application().TerminalMode()) terminal::StatusText(text);
+}
+
+// --- TPanel, TGroupBox ------------------------------------------------------
+
+TPanel::TPanel(TWinControl* parent) : TWinControl(new QWidget(WidgetOf(parent)), parent) {}
+
+TGroupBox::TGroupBox(TWinControl* parent)
+    : TWinControl(new QGroupBox(WidgetOf(parent)), parent),
+      box_(static_cast<QGroupBox*>(Widget())) {}
+
+void TGroupBox::SetCaption(const XString& caption) {
+    box_->setTitle(ToQt(caption));
+}
+XString TGroupBox::Caption() const {
+    return FromQt(box_->title());
+}
+
+// --- TRadioGroup ------------------------------------------------------------
+
+TRadioGroup::TRadioGroup(TWinControl* parent)
+    : TControl(new QGroupBox(WidgetOf(parent)), parent),
+      box_(static_cast<QGroupBox*>(Widget())),
+      group_(new QButtonGroup(box_)) {
+    new QVBoxLayout(box_);
+    QObject::connect(group_, &QButtonGroup::idToggled, [this](int, bool checked) {
+        if (checked && OnClick) Application().Guard(OnClick);
+    });
+}
+
+TRadioGroup::~TRadioGroup() {
+    group_->blockSignals(true);
+}
+
+void TRadioGroup::SetCaption(const XString& caption) {
+    box_->setTitle(ToQt(caption));
+}
+XString TRadioGroup::Caption() const {
+    return FromQt(box_->title());
+}
+
+void TRadioGroup::SetItems(const std::vector<XString>& items) {
+    for (QAbstractButton* button : group_->buttons()) {
+        group_->removeButton(button);
+        delete button;
+    }
+    int id = 0;
+    for (const XString& item : items) {
+        auto* button = new QRadioButton(ToQt(item), box_);
+        group_->addButton(button, id++);
+        box_->layout()->addWidget(button);
+    }
+}
+
+int TRadioGroup::ItemCount() const {
+    return static_cast<int>(group_->buttons().size());
+}
+int TRadioGroup::ItemIndex() const {
+    return group_->checkedId();
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+    if (QAbstractButton* button = group_->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // No item: an exclusive group cannot uncheck its last button.
+    if (QAbstractButton* checked = group_->checkedButton()) {
+        group_->setExclusive(false);
+        checked->setChecked(false);
+        group_->setExclusive(true);
+    }
+}
+
+QWidget* TRadioGroup::ItemWidget(int index) const {
+    return group_->button(index);
+}
+
+// --- TListView --------------------------------------------------------------
+
+TListView::TListView(TWinControl* parent)
+    : TControl(new ListTree(WidgetOf(parent)), parent), tree_(static_cast<QTreeWidget*>(Widget())) {
+    tree_->setColumnCount(1);
+    tree_->setRootIsDecorated(false);
+    tree_->setUniformRowHeights(true);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setEditTriggers(QAbstractItemView::SelectedClicked);
+    tree_->header()->setStretchLastSection(true);
+    keyFilter_ = std::make_unique<EventTap>(tree_, [this](QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* press = static_cast<QKeyEvent*>(event);
+        uint16_t key = VirtualKey(press->key());
+        if (key == 0) return false;
+        const Qt::KeyboardModifiers mods = press->modifiers();
+        const TShiftState shift{(mods & Qt::ShiftModifier) != 0, (mods & Qt::ControlModifier) != 0,
+                                (mods & Qt::AltModifier) != 0};
+        if (OnKeyDown) Application().Guard([&] { OnKeyDown(key, shift); });
+        if (key == 0) return true;
+        if ((key == VK_UP || key == VK_DOWN) && shift.ctrl) {
+            // Ctrl with an arrow moves the focus mark, not the selection.
+            const QModelIndex current = tree_->currentIndex();
+            const int row = current.isValid() ? current.row() + (key == VK_UP ? -1 : 1) : 0;
+            if (row >= 0 && row < tree_->topLevelItemCount())
+                tree_->selectionModel()->setCurrentIndex(tree_->model()->index(row, 0),
+                                                         QItemSelectionModel::NoUpdate);
+            return true;
+        }
+        return false;
+    });
+}
+
+void TListView::SetColumnCaption(const XString& caption) {
+    tree_->setHeaderLabel(ToQt(caption));
+}
+int TListView::Count() const {
+    return tree_->topLevelItemCount();
+}
+
+void TListView::Add(const XString& text) {
+    auto* item = new QTreeWidgetItem(tree_, QStringList{ToQt(text)});
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+}
+
+void TListView::Clear() {
+    tree_->clear();
+}
+
+void TListView::Delete(int index) {
+    if (index >= 0 && index < Count()) delete tree_->takeTopLevelItem(index);
+}
+
+XString TListView::ItemText(int index) const {
+    const QTreeWidgetItem* item = tree_->topLevelItem(index);
+    return item ? FromQt(item->text(0)) : XString();
+}
+
+void TListView::SetItemText(int index, const XString& text) {
+    if (QTreeWidgetItem* item = tree_->topLevelItem(index)) item->setText(0, ToQt(text));
+}
+
+int TListView::Selected() const {
+    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    return selected.isEmpty() ? -1 : tree_->indexOfTopLevelItem(selected.first());
+}
+
+void TListView::SetSelected(int index) {
+    if (QTreeWidgetItem* item = tree_->topLevelItem(index)) {
+        tree_->setCurrentItem(item);
+        return;
+    }
+    tree_->clearSelection();
+    tree_->setCurrentItem(nullptr);
+}
+
+void TListView::EditSelected() {
+    const int index = Selected();
+    if (index >= 0) tree_->editItem(tree_->topLevelItem(index), 0);
+}
+
+bool TListView::Editing() const {
+    return static_cast<ListTree*>(tree_)->IsEditing();
+}
+
+void TListView::BeginUpdate() {
+    tree_->setUpdatesEnabled(false);
+}
+void TListView::EndUpdate() {
+    tree_->setUpdatesEnabled(true);
+}
+
+// --- TUpDown ----------------------------------------------------------------
+
+TUpDown::TUpDown(TWinControl* parent)
+    : TControl(new QWidget(WidgetOf(parent)), parent),
+      up_(new QToolButton(Widget())),
+      down_(new QToolButton(Widget())) {
+    auto* layout = new QVBoxLayout(Widget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QToolButton* button : {up_, down_}) {
+        button->setArrowType(button == up_ ? Qt::UpArrow : Qt::DownArrow);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
+    }
+    QObject::connect(up_, &QToolButton::clicked, [this] { Click(TUDBtnType::Next); });
+    QObject::connect(down_, &QToolButton::clicked, [this] { Click(TUDBtnType::Prev); });
+}
+
+TUpDown::~TUpDown() {
+    up_->blockSignals(true);
+    down_->blockSignals(true);
+}
+
+void TUpDown::SetRange(int min, int max) {
+    min_ = min;
+    max_ = max;
+    position_ = std::clamp(position_, min_, max_);
+}
+
+void TUpDown::SetPosition(int position) {
+    position_ = std::clamp(position, min_, max_);
+}
+
+void TUpDown::Click(TUDBtnType button) {
+    SetPosition(position_ + (button == TUDBtnType::Next ? 1 : -1));
+    if (OnClick) Application().Guard([&] { OnClick(button); });
+}
+
+}  // namespace vcl

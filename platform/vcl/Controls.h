@@ -1,0 +1,270 @@
+// The standard controls of the VCL-like layer on Qt widgets. Positions and
+// sizes are pixels at 96 DPI, scaled for the screen. Setting a text or a
+// check state from code fires the same events as the user's change does.
+//
+// Ownership: each control creates its widget as a child of its parent's
+// widget; the toolkit destroys the widgets with the window. The control
+// objects themselves are members of their form and must be destroyed before
+// the form's window (members are, as the form is their base). Every event
+// handler runs through Application().Guard. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/XString.h"
+#include "platform/vcl/Pictures.h"
+#include "platform/vcl/VclTypes.h"
+
+class QWidget;
+class QObject;
+class QPushButton;
+class QLineEdit;
+class QLabel;
+class QCheckBox;
+class QProgressBar;
+class QStatusBar;
+class QGroupBox;
+class QButtonGroup;
+class QTreeWidget;
+class QToolButton;
+
+namespace vcl {
+
+class TWinControl;
+
+// Pixels at 96 DPI to pixels on this screen.
+int Scaled(int pixels);
+
+class TControl {
+  public:
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+    virtual ~TControl();
+
+    QWidget* Widget() const { return widget_; }
+    TWinControl* Parent() const { return parent_; }
+
+    void SetBounds(int left, int top, int width, int height);
+    void SetAlign(TAlign align);
+    TAlign Align() const { return align_; }
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    bool Visible() const;
+    void SetVisible(bool visible);
+    void SetHint(const XString& hint);
+    void SetFocus();
+    bool Focused() const;
+
+    // Files dropped onto the control arrive joined with "|" (full paths, in
+    // the order of the drop); an empty function stops accepting drops.
+    void SetOnDropFiles(std::function<void(const XString& files)> onDrop);
+
+    intptr_t Tag = 0;
+
+  protected:
+    TControl(QWidget* widget, TWinControl* parent);
+    // For a form whose window goes before its control base does.
+    void ForgetWidget() { widget_ = nullptr; }
+
+  private:
+    friend class TWinControl;
+    QWidget* widget_;
+    TWinControl* parent_;
+    TAlign align_ = TAlign::None;
+    std::unique_ptr<QObject> dropFilter_;
+};
+
+// A control that holds others and places its aligned children when it
+// changes size (top, bottom, left, right, then the one filling the rest).
+class TWinControl : public TControl {
+  public:
+    ~TWinControl() override;
+    void Realign();
+
+  protected:
+    TWinControl(QWidget* widget, TWinControl* parent);
+
+  private:
+    friend class TControl;
+    std::vector<TControl*> aligned_;
+    std::unique_ptr<QObject> resizeFilter_;
+};
+
+class TButton : public TControl {
+  public:
+    explicit TButton(TWinControl* parent);
+    void SetCaption(const XString& caption);
+    XString Caption() const;
+    // A picture beside the text, or below it when pictureBelowText.
+    void SetPicture(TStockPicture picture, bool pictureBelowText = false);
+    // Caption font size in points (0: the form's).
+    void SetFontSize(int points);
+    // Presses the button as a click would.
+    void Click();
+    std::function<void()> OnClick;
+
+  private:
+    QPushButton* button_;
+};
+
+class TEdit : public TControl {
+  public:
+    explicit TEdit(TWinControl* parent);
+    XString Text() const;
+    void SetText(const XString& text);
+    std::function<void()> OnChange;
+    std::function<void()> OnClick;
+
+  private:
+    QLineEdit* edit_;
+    std::unique_ptr<QObject> clickFilter_;
+};
+
+class TLabel : public TControl {
+  public:
+    explicit TLabel(TWinControl* parent);
+    void SetCaption(const XString& caption);
+    XString Caption() const;
+
+  private:
+    QLabel* label_;
+};
+
+class TCheckBox : public TControl {
+  public:
+    explicit TCheckBox(TWinControl* parent);
+    void SetCaption(const XString& caption);
+    XString Caption() const;
+    bool Checked() const;
+    // A change fires OnClick, as a click does.
+    void SetChecked(bool checked);
+    std::function<void()> OnClick;
+
+  private:
+    QCheckBox* box_;
+};
+
+enum class TProgressBarState { Normal, Error, Paused };
+
+class TProgressBar : public TControl {
+  public:
+    explicit TProgressBar(TWinControl* parent);
+    int Min() const;
+    int Max() const;
+    void SetMax(int max);
+    int Position() const;
+    void SetPosition(int position);
+    TProgressBarState State() const { return state_; }
+    void SetState(TProgressBarState state);
+
+  private:
+    void Echo();
+    QProgressBar* bar_;
+    TProgressBarState state_ = TProgressBarState::Normal;
+};
+
+// A status bar with one simple panel.
+class TStatusBar : public TControl {
+  public:
+    explicit TStatusBar(TWinControl* parent);
+    XString SimpleText() const { return text_; }
+    void SetSimpleText(const XString& text);
+
+  private:
+    QLabel* label_;
+    XString text_;
+};
+
+class TPanel : public TWinControl {
+  public:
+    explicit TPanel(TWinControl* parent);
+};
+
+class TGroupBox : public TWinControl {
+  public:
+    explicit TGroupBox(TWinControl* parent);
+    void SetCaption(const XString& caption);
+    XString Caption() const;
+
+  private:
+    QGroupBox* box_;
+};
+
+class TRadioGroup : public TControl {
+  public:
+    explicit TRadioGroup(TWinControl* parent);
+    ~TRadioGroup() override;
+    void SetCaption(const XString& caption);
+    XString Caption() const;
+    void SetItems(const std::vector<XString>& items);
+    int ItemCount() const;
+    // -1 when no item is selected.
+    int ItemIndex() const;
+    // Indexes outside the items select none.
+    void SetItemIndex(int index);
+    // The user chose an item.
+    std::function<void()> OnClick;
+    QWidget* ItemWidget(int index) const;
+
+  private:
+    QGroupBox* box_;
+    QButtonGroup* group_;
+};
+
+// A list view in report style with one column: rows of text, one selected
+// at most, texts editable in place.
+class TListView : public TControl {
+  public:
+    explicit TListView(TWinControl* parent);
+    void SetColumnCaption(const XString& caption);
+    int Count() const;
+    void Add(const XString& text);
+    void Clear();
+    void Delete(int index);
+    XString ItemText(int index) const;
+    void SetItemText(int index, const XString& text);
+    // -1 when no row is selected.
+    int Selected() const;
+    void SetSelected(int index);
+    // Starts editing the selected row's text in place.
+    void EditSelected();
+    bool Editing() const;
+    // Groups changes into one repaint.
+    void BeginUpdate();
+    void EndUpdate();
+    // Key presses while the list has the focus. Setting key to 0 keeps the
+    // key from the list; otherwise it does what the platform's list does.
+    std::function<void(uint16_t& key, TShiftState shift)> OnKeyDown;
+
+  private:
+    QTreeWidget* tree_;
+    std::unique_ptr<QObject> keyFilter_;
+};
+
+enum class TUDBtnType { Next, Prev };  // Next is the upper arrow
+
+class TUpDown : public TControl {
+  public:
+    explicit TUpDown(TWinControl* parent);
+    ~TUpDown() override;
+    void SetRange(int min, int max);
+    int Position() const { return position_; }
+    void SetPosition(int position);
+    void Click(TUDBtnType button);
+    std::function<void(TUDBtnType button)> OnClick;
+    QToolButton* UpButton() const { return up_; }
+    QToolButton* DownButton() const { return down_; }
+
+  private:
+    QToolButton* up_;
+    QToolButton* down_;
+    int min_ = 0;
+    int max_ = 100;
+    int position_ = 0;
+};
+
+}  // namespace vcl

@@ -1,0 +1,87 @@
+#include "platform/vcl/Menus.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/PictureIcons.h"
+#include "platform/vcl/QtText.h"
+
+namespace vcl {
+
+void TImageList::Add(const XString& name, TStockPicture picture) {
+    pictures_.emplace_back(name, picture);
+}
+
+TStockPicture TImageList::At(int index) const {
+    if (index < 0 || index >= Count()) return TStockPicture::None;
+    return pictures_[static_cast<size_t>(index)].second;
+}
+
+TMenuItem::TMenuItem(TMainMenu& menu, XString name, QMenu* submenu, QAction* action)
+    : menu_(menu),
+      name_(std::move(name)),
+      submenu_(submenu),
+      action_(action),
+      receiver_(std::make_unique<QObject>()) {
+    QObject::connect(action_, &QAction::triggered, receiver_.get(), [this] {
+        if (OnClick) Application().Guard(OnClick);
+    });
+}
+
+TMenuItem::~TMenuItem() = default;
+
+void TMenuItem::SetCaption(const XString& caption) {
+    // A single '&' would mark a shortcut letter; the captions are shown as written.
+    QString text = ToQt(caption);
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    action_->setText(text);
+}
+
+XString TMenuItem::Caption() const {
+    QString text = action_->text();
+    text.replace(QLatin1String("&&"), QLatin1String("&"));
+    return FromQt(text);
+}
+
+void TMenuItem::SetImageIndex(int index) {
+    imageIndex_ = index;
+    const TImageList* images = menu_.Images();
+    action_->setIcon(images ? PictureIcon(images->At(index)) : QIcon());
+}
+
+void TMenuItem::SetEnabled(bool enabled) {
+    action_->setEnabled(enabled);
+}
+bool TMenuItem::Enabled() const {
+    return action_->isEnabled();
+}
+
+TMenuItem& TMenuItem::Add(const XString& name) {
+    QMenu* parent = submenu_ ? submenu_ : nullptr;
+    QAction* action = parent ? parent->addAction(QString()) : new QAction(action_);
+    items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(menu_, name, nullptr, action)));
+    return *items_.back();
+}
+
+void TMenuItem::Click() {
+    if (action_->isEnabled()) action_->trigger();
+}
+
+TMainMenu::TMainMenu(TForm& form) : bar_(new QMenuBar(form.Window())) {
+    form.Window()->layout()->setMenuBar(bar_);
+}
+
+TMainMenu::~TMainMenu() = default;
+
+TMenuItem& TMainMenu::Add(const XString& name) {
+    QMenu* submenu = bar_->addMenu(QString());
+    items_.push_back(
+        std::unique_ptr<TMenuItem>(new TMenuItem(*this, name, submenu, submenu->menuAction())));
+    return *items_.back();
+}
+
+}  // namespace vcl

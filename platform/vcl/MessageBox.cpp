@@ -1,0 +1,56 @@
+#include "platform/vcl/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <utility>
+
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/QtText.h"
+#include "platform/vcl/Terminal.h"
+
+namespace vcl {
+
+namespace {
+
+MessageBoxHook installedHook;
+
+QMessageBox::Icon IconOf(unsigned flags) {
+    switch (flags & MB_ICONMASK) {
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONWARNING:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+    return std::exchange(installedHook, std::move(hook));
+}
+
+int MessageBox(TForm* owner, const XString& text, const XString& caption, unsigned flags) {
+    const bool question = (flags & MB_BUTTONMASK) == MB_YESNO;
+    if (installedHook) return installedHook(MessageBoxRequest{text, caption, flags});
+    if (Application().TerminalMode() || !Application().Initialized())
+        return terminal::Ask(text, caption, question);
+
+    if (!owner) owner = Application().MainForm();
+    QWidget* parent = owner && owner->Window()->isVisible() ? owner->Window() : nullptr;
+    QMessageBox box(IconOf(flags), ToQt(caption), ToQt(text),
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    if (question) box.setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec();
+    if (!question) return IDOK;
+    return answer == QMessageBox::Yes ? IDYES : IDNO;
+}
+
+}  // namespace vcl

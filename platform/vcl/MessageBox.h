@@ -1,0 +1,31 @@
+// Message boxes. In a window the toolkit's modal box; in terminal mode the
+// text on standard error, with a question asked on standard input when that
+// is a terminal and answered No otherwise. A hook installed by tests answers
+// in place of both.
+#pragma once
+
+#include <functional>
+
+#include "foundation/XString.h"
+#include "platform/vcl/VclTypes.h"
+
+namespace vcl {
+
+class TForm;
+
+struct MessageBoxRequest {
+    XString text;
+    XString caption;
+    unsigned flags = MB_OK;
+};
+
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+
+// Installs (or with an empty function removes) the hook; returns the previous one.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// Shows the box modally over owner (or the main form when owner is null)
+// and returns IDOK, IDYES or IDNO.
+int MessageBox(TForm* owner, const XString& text, const XString& caption, unsigned flags);
+
+}  // namespace vcl

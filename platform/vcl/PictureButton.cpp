@@ -1,0 +1,40 @@
+#include "platform/vcl/PictureButton.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace vcl {
+
+void PictureButton::SetPictureBelowText(bool below) {
+    below_ = below;
+    if (below_) setIconSize(QSize(32, 32));
+    update();
+}
+
+void PictureButton::paintEvent(QPaintEvent* event) {
+    if (!below_ || icon().isNull()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButton, option);  // bevel and focus mark
+
+    const QFontMetrics metrics(font());
+    const int gap = 6;
+    const QSize picture = iconSize();
+    const int textHeight = metrics.height();
+    const int top = (height() - textHeight - gap - picture.height()) / 2;
+    const QRect textRect(0, top, width(), textHeight);
+    painter.drawItemText(textRect, Qt::AlignCenter, palette(), isEnabled(), text(),
+                         QPalette::ButtonText);
+    const QPixmap pixmap =
+        icon().pixmap(picture, devicePixelRatio(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    painter.drawPixmap((width() - picture.width()) / 2, top + textHeight + gap, picture.width(),
+                       picture.height(), pixmap);
+}
+
+}  // namespace vcl
