@@ -115,7 +115,8 @@ std::unique_ptr<WinAPIFileStream> OpenFileStream(const XString& name, uint32_t m
     }
     XString path = prompt ? PromptForFile(name) : name.Substr(pos);
     auto stream = std::make_unique<WinAPIFileStream>(path, mode, flags);
-    if (window) {
+    // A stream that did not open keeps its open error rather than one from the window.
+    if (window && stream->IsOpen() != nullptr) {
         stream->SetStart(start);
         stream->SetTrim(trim);
     }

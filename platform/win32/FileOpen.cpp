@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <mutex>
 
 namespace win32 {
 namespace {
@@ -52,6 +54,17 @@ bool ApplySharing(int fd, bool read, bool write, DWORD shareMode) {
     return true;
 }
 
+// A write beyond the process's file size limit must fail with ERROR_FILE_TOO_LARGE, not end the
+// process: the signal that would is ignored, unless the program has a handler of its own.
+void KeepFileSizeLimitAnError() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
 HANDLE Fail(DWORD code, int fd = -1) {
     if (fd >= 0) ::close(fd);
     SetLastError(code);
@@ -93,6 +106,7 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMod
     bool truncate =
         creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
     if (creationDisposition == TRUNCATE_EXISTING && !write) return Fail(ERROR_INVALID_PARAMETER);
+    if (write) KeepFileSizeLimitAnError();
 
     // Replacing a hidden file needs the caller to say it stays hidden.
     struct stat before {};

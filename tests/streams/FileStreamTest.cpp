@@ -235,6 +235,20 @@ TEST_F(WinAPIFileStreamTest, OverlappedReadWithARequestStaysPendingUntilWait) {
     EXPECT_EQ(s->lastError, win32::ERROR_HANDLE_EOF);
 }
 
+TEST_F(WinAPIFileStreamTest, ARequestDestroyedWhilePendingCollectsItsTransfer) {
+    WriteBytes(dir.Path("p"), Pattern(4096, 4));
+    ASSERT_TRUE(win32::testhooks::AddReadFault(dir.Name("p").c_str(), {0, 1, 0, 100}));
+    auto s = OpenRead("p", win32::FILE_FLAG_OVERLAPPED);
+    auto buffer = std::make_unique<std::vector<uint8_t>>(4096);
+    {
+        IORequest req(s.get());
+        req.Prepare(buffer->data(), 4096);
+        EXPECT_EQ(req.IssueRead(), kFailed);
+    }
+    buffer.reset();  // the transfer has ended: nothing writes here any more
+    EXPECT_EQ(s->Pos(), 4096u);
+}
+
 TEST_F(WinAPIFileStreamTest, ReadCompletedAtOnceMovesThePointerOnWait) {
     WriteBytes(dir.Path("c"), Pattern(1000, 4));
     win32::testhooks::SetOverlappedCompletesAtOnce(true);

@@ -227,6 +227,15 @@ TEST_F(MultiFileWriteTest, APartFileThatCannotBeOpenedFailsTheWrite) {
     EXPECT_EQ(s->MemberCount(), 1u);
 }
 
+TEST_F(MultiFileWriteTest, ADeviceGetsNoPartFiles) {
+    Joined s(XString(u"/dev/null"), OpenMode::kReadWriteShareRead, 0);
+    ASSERT_NE(s.IsOpen(), nullptr);
+    s.SetSplitSize(100);
+    auto data = Pattern(150, 3);
+    EXPECT_EQ(s.Write(data.data(), 150, nullptr), 100u);  // ends with what the device took
+    EXPECT_EQ(s.MemberCount(), 1u);
+}
+
 TEST_F(MultiFileWriteTest, WritesContinueIntoTheNextMember) {
     auto s = std::make_unique<Joined>(dir.Name("a.vob"), OpenMode::kReadWriteShareRead, 0);
     s->AddFile(dir.Name("b.vob"), OpenMode::kReadWriteShareRead, 0);

@@ -94,6 +94,10 @@ TEST_F(OpenFileStreamTest, WindowPrefixesOpenAWindow) {
     EXPECT_EQ(byte, data[2048]);
     EXPECT_EQ(s->Name(), dir.Name("a.vob"));
 
+    auto missing = OpenFileStream(u"\\\\#\\(16,)" + dir.Name("none.vob"), OpenMode::kReadShared, 0);
+    EXPECT_EQ(missing->IsOpen(), nullptr);
+    EXPECT_EQ(missing->lastError, win32::ERROR_FILE_NOT_FOUND);
+
     auto trimmed = OpenFileStream(u"\\\\#\\(,100)" + dir.Name("a.vob"), OpenMode::kReadShared, 0);
     EXPECT_EQ(trimmed->Size(), 9900u);
     // The later of two windows counts; unknown keywords and the joined stream's marker are skipped.

@@ -257,10 +257,10 @@ TEST_F(Win32FileTest, FullDiskAndSizeLimitStopWrites) {
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     CloseHandle(full);
 
-    // A file size limit: the write stops short, reports its count and the error.
+    // A file size limit: the write stops short, reports its count and the error (and the
+    // process lives on).
     XString name = dir.Name("limited");
     int code = InChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit {
             1000, 1000
         };
