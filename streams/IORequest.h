@@ -40,9 +40,10 @@ class IORequest {
     uint32_t IssueWrite() { return Issue(true); }
     // Records the result of a transfer issued with this request's buffer and count.
     void Issued(uint32_t result);
-    // Collects the transfer and tells whether it moved everything asked for (see the
-    // implementation for the exact rule); previousWaits receives how often Wait ran since
-    // Prepare.
+    // Collects the transfer and tells whether it succeeded: every byte asked for moved, or a
+    // transfer that completed at once (or that a multi-file stream finished itself) completed.
+    // IOByteCnt() then holds the bytes moved (0 after a failure at issue time). previousWaits
+    // receives how often Wait ran since Prepare; waiting again does no I/O.
     bool Wait(uint32_t* previousWaits = nullptr);
     uint32_t IOByteCnt() const { return transferred; }
     uint32_t Requested() const { return requested; }

@@ -3,6 +3,7 @@
 #include "platform/win32/internal/Posix.h"
 
 #include <atomic>
+#include <system_error>
 
 namespace win32 {
 namespace {
@@ -53,7 +54,15 @@ BOOL StartTransfer(HANDLE handle, Transfer transfer, DWORD* moved, OVERLAPPED* o
             return 0;
         }
         transfer.offset = OffsetOf(*overlapped);
-        if (detail::OverlappedCompletesAtOnce()) {
+        detail::IoWorker* worker = nullptr;
+        if (!detail::OverlappedCompletesAtOnce()) {
+            try {
+                worker = &file->Worker();
+            } catch (const std::system_error&) {
+                // No thread to spare: the transfer runs now, as one completed at once.
+            }
+        }
+        if (worker == nullptr) {
             BOOL ok = Finished(file->Execute(transfer), true, moved, overlapped);
             // Overlapped writes that stop short report it as a failure, as their completion would.
             if (ok && transfer.isWrite && overlapped->InternalHigh != transfer.count) ok = 0;
@@ -64,7 +73,7 @@ BOOL StartTransfer(HANDLE handle, Transfer transfer, DWORD* moved, OVERLAPPED* o
             .store(detail::kStatusPending, std::memory_order_relaxed);
         std::shared_ptr<detail::EventObject> event = detail::EventObjectFor(overlapped->hEvent);
         if (event) event->Reset();
-        file->Worker().Queue(overlapped, transfer, std::move(event));
+        worker->Queue(overlapped, transfer, std::move(event));
         SetLastError(ERROR_IO_PENDING);
         return 0;
     }
