@@ -191,7 +191,7 @@ TEST_F(Win32FileTest, SynchronousTransfersMoveThePointer) {
 TEST_F(Win32FileTest, OverlappedReadIsPendingUntilItEnds) {
     auto data = Pattern(4096, 5);
     WriteBytes(dir.Path("slow"), data);
-    ASSERT_TRUE(testhooks::AddReadFault(dir.Name("slow").c_str(), {0, 1, 0, 300}));
+    ASSERT_TRUE(testhooks::AddReadFault(dir.Name("slow").c_str(), {0, 1, 0, 500}));
     HANDLE h = Open(dir.Name("slow"), GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_OVERLAPPED);
     OVERLAPPED request{};
     request.hEvent = CreateEventW(nullptr, 1, 1, nullptr);
