@@ -1,0 +1,197 @@
+// A whole conversion of a 1 GiB DVD-like input through the job with a quiet host, against
+// `cat input > output` and `ffmpeg ... -c copy -f vob output` of the same file in the same run
+// (page cache warm, the three alternating in random order). Prints the ratios of the best
+// times (targets: job <= 1.2 x cat, ffmpeg >= 3 x job) and the peak memory of a process that
+// runs only the conversion (target < 64 MiB).
+//
+// The input is ffmpeg's DVD stream of a test picture, copies concatenated, made once in
+// the build tree's bench-media folder.
+#include "engine/ConversionJob.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kInputSize = uint64_t{1} << 30;
+
+fs::path inputFile;
+fs::path outputFolder;
+
+// No window: nothing shown, nothing asked, never aborted.
+class QuietHost : public ConversionHost {
+  public:
+    QuietHost() : ConversionHost(taskbar) {}
+    void SetStatusText(const XString&) override {}
+    void SetProgressBar(ProgressState, uint32_t, uint32_t) override {}
+    void ShowWarning(const XString&, const XString&) override {}
+    bool AskYesNo(const XString&, const XString&) override { return true; }
+    void ProcessMessages() override {}
+    bool TakeAbortRequest() override { return false; }
+    ExtractOptions Switches() override { return {}; }
+
+  private:
+    static TaskbarIndicator taskbar;
+};
+TaskbarIndicator QuietHost::taskbar{nullptr};
+
+std::string Quoted(const fs::path& path) {
+    std::string quoted = "'";
+    for (char c : path.string())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+// ffmpeg's DVD stream of 40 s of test picture and tone, then copies of it up to 1 GiB.
+bool MakeInput(const fs::path& folder) {
+    inputFile = folder / "dvd-1gib.vob";
+    std::error_code ec;
+    if (fs::exists(inputFile, ec) && fs::file_size(inputFile, ec) >= kInputSize) return true;
+    fs::create_directories(folder, ec);
+    const fs::path piece = folder / "piece.vob";
+    std::printf("making the 1 GiB input in %s (once)\n", folder.c_str());
+    if (!Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
+               "sine=frequency=440:sample_rate=48000 -t 40 -target pal-dvd -b:v 8000k "
+               "-minrate 8000k -c:a ac3 " +
+               Quoted(piece)))
+        return false;
+    const fs::path temp = folder / "dvd-1gib.vob.tmp";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    std::vector<char> bytes(fs::file_size(piece));
+    std::ifstream(piece, std::ios::binary)
+        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (uint64_t written = 0; written < kInputSize; written += bytes.size())
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    fs::remove(piece);
+    if (!out) return false;
+    fs::rename(temp, inputFile);
+    return true;
+}
+
+ConversionOutcome Convert(const fs::path& output) {
+    QuietHost host;
+    const FileLists lists{XString::FromOsName(inputFile.string()),
+                          XString::FromOsName(output.string()), false};
+    ConversionJob job(host, lists, OverwritePolicy{false, true});
+    return job.Run();
+}
+
+// Every contender writes a new file: replacing blocks in place and allocating them differ.
+void RemoveUntimed(benchmark::State& state, const fs::path& output) {
+    state.PauseTiming();
+    fs::remove(output);
+    state.ResumeTiming();
+}
+
+void BM_Job(benchmark::State& state) {
+    for (auto _ : state) {
+        RemoveUntimed(state, outputFolder / "job.mpg");
+        if (Convert(outputFolder / "job.mpg") != ConversionOutcome::Completed)
+            state.SkipWithError("conversion failed");
+    }
+}
+
+void BM_Cat(benchmark::State& state) {
+    const std::string command =
+        "cat " + Quoted(inputFile) + " > " + Quoted(outputFolder / "cat.vob");
+    for (auto _ : state) {
+        RemoveUntimed(state, outputFolder / "cat.vob");
+        if (!Shell(command)) state.SkipWithError("cat failed");
+    }
+}
+
+void BM_Ffmpeg(benchmark::State& state) {
+    const std::string command = "ffmpeg -nostdin -v quiet -y -i " + Quoted(inputFile) +
+                                " -map 0:v -map 0:a -c copy -f vob " +
+                                Quoted(outputFolder / "ffmpeg.vob");
+    for (auto _ : state) {
+        RemoveUntimed(state, outputFolder / "ffmpeg.vob");
+        if (!Shell(command)) state.SkipWithError("ffmpeg failed");
+    }
+}
+
+BENCHMARK(BM_Job)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+// Peak resident memory of a child process that runs one conversion, in bytes.
+long PeakMemoryOfConversion() {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0)
+        _exit(Convert(outputFolder / "memory.mpg") == ConversionOutcome::Completed ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss * 1024L;
+}
+
+// Keeps the best time of each benchmark for the ratios.
+class BestTimeReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
+                continue;
+            const double perIteration =
+                run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto [it, added] = best.emplace(run.run_name.function_name, perIteration);
+            if (!added && perIteration < it->second) it->second = perIteration;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> best;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!MakeInput(fs::path(PW_BENCH_CACHE_DIR))) {
+        std::fprintf(stderr, "could not make the input (is ffmpeg installed?)\n");
+        return 1;
+    }
+    std::string pattern = (fs::temp_directory_path() / "pw-bench-job-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    outputFolder = pattern;
+    Shell("cat " + Quoted(inputFile) + " > /dev/null");  // page cache warm
+
+    const long peak = PeakMemoryOfConversion();
+
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    BestTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    fs::remove_all(outputFolder);
+
+    const double job = reporter.best["BM_Job"];
+    const double cat = reporter.best["BM_Cat"];
+    const double ffmpeg = reporter.best["BM_Ffmpeg"];
+    if (job > 0 && cat > 0) std::printf("ratio job / cat: %.3f (target <= 1.2)\n", job / cat);
+    if (job > 0 && ffmpeg > 0)
+        std::printf("ratio ffmpeg / job: %.2f (target >= 3)\n", ffmpeg / job);
+    if (peak >= 0)
+        std::printf("peak memory of a conversion: %.1f MiB (target < 64)\n",
+                    static_cast<double>(peak) / (1 << 20));
+    return 0;
+}
