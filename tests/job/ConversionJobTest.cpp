@@ -3,6 +3,7 @@
 // and outputs that are inputs.
 
 #include "engine/ConversionJob.h"
+#include "foundation/Logger.h"
 #include "platform/win32/Win32Testing.h"
 #include "tests/job/JobTestSupport.h"
 #include "tests/job/RecordingHost.h"
@@ -15,7 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace pwtest {
 namespace {
@@ -255,6 +260,43 @@ TEST_F(ConversionJobTest, OutputThatIsAnInputIsRefused) {
         EXPECT_FALSE(fs::exists(dir / "a.mpg"));
         EXPECT_FALSE(fs::exists(dir / "b.mpg"));
     }
+}
+
+// The trace goes to standard error; a child process with the Info level on writes it to a file.
+TEST_F(ConversionJobTest, TraceLinesOfTheCycle) {
+    WriteDvdLike(dir / "a.vob", 1200);  // four whole chunks and 360,448 bytes
+    win32::testhooks::ReadFault fault;
+    fault.offset = 2 * kChunk + 5;
+    fault.length = 1;
+    fault.error = win32::ERROR_CRC;
+    ASSERT_TRUE(win32::testhooks::AddReadFault(
+        XString::FromOsName((dir / "a.vob").string()).c_str(), fault));
+    const fs::path trace = dir / "trace.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        logLevelMask = Info;
+        RecordingHost host;
+        RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"});
+        std::exit(0);  // the logger writes what it holds at exit
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::stringstream text;
+    text << std::ifstream(trace).rdbuf();
+    const std::string lead = "Info : Main" + std::string(15, ' ');
+    for (const char* line : {
+             "Read::Wait() success, IOByteCnt() = 524288, Pos = 524288",
+             "Read::Wait() success, IOByteCnt() = 524288, Pos = 1048576",
+             "Read::Wait() fail, IOByteCnt() = 0, Pos = 1048576",
+             "Analyzer out = 4",  // the empty run after the failed read: an end code
+             "Read::Wait() success, IOByteCnt() = 360448, Pos = 2457600",
+             "Final run, Analyzer out = 4",
+         })
+        EXPECT_NE(text.str().find(lead + line + "\n"), std::string::npos) << line << "\n"
+                                                                          << text.str();
 }
 
 // An input cut short while it is read has nothing left to read or skip; the job must end.
