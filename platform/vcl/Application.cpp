@@ -4,9 +4,12 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
+#include "foundation/Logger.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/PictureIcons.h"
@@ -17,11 +20,12 @@ namespace vcl {
 
 namespace {
 
-// Calls the idle function once each time the event queue has run empty
-// after other events were handled: every event (except its own timer's)
-// arms a zero timer, and the timer fires when the queue is empty. Events
-// handled while the idle function runs do not re-arm it, so an idle
-// function that does nothing leaves the program waiting, not spinning.
+// Calls the idle function each time the event queue has run empty after
+// events were handled: every event (except the hook's own) arms a zero
+// timer, which fires when the queue is empty. Events handled while the idle
+// function runs (it may let events run itself) arm it once more afterwards;
+// an idle function that handles nothing leaves the program waiting, not
+// spinning.
 class IdleHook : public QObject {
   public:
     explicit IdleHook(std::function<void()> run) : run_(std::move(run)) {
@@ -29,8 +33,10 @@ class IdleHook : public QObject {
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             running_ = true;
+            eventsWhileRunning_ = false;
             run_();
             running_ = false;
+            if (eventsWhileRunning_) timer_.start();
         });
         qApp->installEventFilter(this);
         timer_.start();
@@ -38,8 +44,10 @@ class IdleHook : public QObject {
     ~IdleHook() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!running_ && watched != &timer_ && watched != this && !timer_.isActive() &&
-            event->type() != QEvent::Timer)
+        if (watched == &timer_ || watched == this || event->type() == QEvent::Timer) return false;
+        if (running_)
+            eventsWhileRunning_ = true;
+        else if (!timer_.isActive())
             timer_.start();
         return false;
     }
@@ -48,9 +56,19 @@ class IdleHook : public QObject {
     std::function<void()> run_;
     QTimer timer_;
     bool running_ = false;
+    bool eventsWhileRunning_ = false;
 };
 
 std::unique_ptr<IdleHook> idleHook;
+
+void ToolkitMessageToTrace(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        if (type == QtFatalMsg) std::abort();
+        return;
+    }
+    if (LogEnabled(Warn)) Logger::Instance().Log(Warn, "Qt", "%s", message.toUtf8().constData());
+}
 char programName[] = "packwright";
 char* defaultArgv[] = {programName, nullptr};
 
@@ -76,6 +94,25 @@ void TApplication::InitializeDefault() {
 
 bool TApplication::Initialized() const {
     return QApplication::instance() != nullptr;
+}
+
+void TApplication::Finish() {
+    idleHook.reset();
+    onIdle_ = nullptr;
+    terminal::EndProgressLine();
+    delete QApplication::instance();
+}
+
+void TApplication::SelectPlatform() {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    terminalMode_ =
+        platform.isEmpty() || platform.startsWith("offscreen") || platform.startsWith("minimal");
+    // Standard error carries the program's own lines then; the toolkit's
+    // notes (a server has no runtime folder, no window manager) go to the trace.
+    if (terminalMode_) qInstallMessageHandler(ToolkitMessageToTrace);
 }
 
 void TApplication::Run() {

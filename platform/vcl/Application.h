@@ -24,9 +24,17 @@ class TApplication {
     // Creates the toolkit's application object once; later calls do nothing.
     // argc and argv must stay valid as long as the process runs.
     void Initialize(int& argc, char** argv);
-    // Initialize with the program name only, for callers without arguments.
+    // Initialize with the program name only, so that the toolkit takes none
+    // of the program's arguments for its own.
     void InitializeDefault();
     bool Initialized() const;
+    // Ends the toolkit's application object; forms must be gone by then.
+    void Finish();
+
+    // Before Initialize: without a display (neither DISPLAY nor
+    // WAYLAND_DISPLAY) selects the toolkit's offscreen platform, unless
+    // another was asked for, and switches terminal mode on.
+    void SelectPlatform();
 
     void SetTitle(const XString& title) { title_ = title; }
     const XString& Title() const { return title_; }

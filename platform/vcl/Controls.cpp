@@ -275,6 +275,8 @@ TEdit::TEdit(TWinControl* parent)
     });
 }
 
+TEdit::~TEdit() = default;
+
 XString TEdit::Text() const {
     return FromQt(edit_->text());
 }
@@ -365,8 +367,8 @@ void TProgressBar::Echo() {
     const auto state = state_ == TProgressBarState::Error    ? terminal::ProgressState::Error
                        : state_ == TProgressBarState::Paused ? terminal::ProgressState::Paused
                                                              : terminal::ProgressState::Normal;
-    terminal::Progress(int64_t{bar_->value()} - bar_->minimum(),
-                       int64_t{bar_->maximum()} - bar_->minimum(), state);
+    terminal::Progress(int64_t{bar_->value()} - bar_->minimum(), int64_t{max_} - bar_->minimum(),
+                       state);
 }
 
 // --- TStatusBar -------------------------------------------------------------
@@ -491,6 +493,8 @@ TListView::TListView(TWinControl* parent)
         return false;
     });
 }
+
+TListView::~TListView() = default;
 
 void TListView::SetColumnCaption(const XString& caption) {
     tree_->setHeaderLabel(ToQt(caption));

@@ -114,6 +114,7 @@ class TButton : public TControl {
 class TEdit : public TControl {
   public:
     explicit TEdit(TWinControl* parent);
+    ~TEdit() override;
     XString Text() const;
     void SetText(const XString& text);
     std::function<void()> OnChange;
@@ -164,6 +165,7 @@ class TProgressBar : public TControl {
   private:
     void Echo();
     QProgressBar* bar_;
+    int max_ = 100;
     TProgressBarState state_ = TProgressBarState::Normal;
 };
 
@@ -220,6 +222,7 @@ class TRadioGroup : public TControl {
 class TListView : public TControl {
   public:
     explicit TListView(TWinControl* parent);
+    ~TListView() override;
     void SetColumnCaption(const XString& caption);
     int Count() const;
     void Add(const XString& text);

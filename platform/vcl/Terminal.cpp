@@ -87,7 +87,7 @@ int Ask(const XString& text, const XString& caption, bool question) {
     EndProgressLine();
     std::string message = Tidy(text);
     for (size_t at = message.find('\n'); at != std::string::npos; at = message.find('\n', at + 1))
-        message.insert(at + 1, "  ");
+        if (at + 1 < message.size() && message[at + 1] != '\n') message.insert(at + 1, "  ");
     std::fprintf(stderr, "%s: %s\n", caption.ToUtf8().c_str(), message.c_str());
     if (!question) {
         std::fflush(stderr);

@@ -1,0 +1,113 @@
+#include "app/Entry.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "BuildInfo.h"
+#include "app/CommandLine.h"
+#include "app/ExitStatus.h"
+#include "app/LauncherTaskbarHook.h"
+#include "app/MyApplication.h"
+#include "app/Sort.h"
+#include "app/VCLRegister.h"
+#include "app/VCLXOpenDialog.h"
+#include "app/main.h"
+#include "app/options.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Terminal.h"
+
+namespace {
+
+bool HasArgument(const std::vector<XString>& arguments, const char16_t* word) {
+    for (const XString& argument : arguments)
+        if (argument == word) return true;
+    return false;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: packwright [INPUT] [-i:INPUT[|INPUT...]] [-o:OUTPUT[|OUTPUT...]] [-1]\n"
+           "                  [-npy | -npn] [-run] [-c]\n"
+           "\n"
+           "Turns MPEG program streams (DVD VOB and VRO files, MPG, VCD DAT) into clean\n"
+           "MPEG program-stream files. Without arguments the window opens empty.\n"
+           "\n"
+           "  INPUT        an existing file: the input (the first one counts)\n"
+           "  -i:LIST      the inputs, names joined by '|' (quote the argument)\n"
+           "  -o:LIST      the outputs, names joined by '|' (default: each input + .mpg)\n"
+           "  -1           join all inputs into one output file\n"
+           "  -npy         overwrite existing outputs without asking\n"
+           "  -npn         never overwrite existing outputs, without asking\n"
+           "  -run         start the conversion once the window is up\n"
+           "  -c           close the window when idle (after -run: when converted)\n"
+           "  --help       this text\n"
+           "  --version    the version\n"
+           "\n"
+           "Switches may also start with '/' or '\\' and compare with case.\n"
+           "Without a display (DISPLAY and WAYLAND_DISPLAY unset) the program runs\n"
+           "without a window and speaks through the terminal.\n"
+           "\n"
+           "Example:\n"
+           "  packwright '-i:VTS_01_1.VOB|VTS_01_2.VOB' -o:title.mpg -1 -npy -run -c\n"
+           "\n"
+           "Exit codes of a run that ends through -c:\n"
+           "  0 every output completed   1 failed or aborted\n"
+           "  2 an existing output was kept   3 unreadable input bytes were skipped\n";
+}
+
+int PackwrightMain(int argc, char** argv) {
+    const std::vector<XString> arguments = ArgumentsOf(argc, argv);
+    if (HasArgument(arguments, u"--help")) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (HasArgument(arguments, u"--version")) {
+        std::printf("packwright %s\n", PW_VERSION_STRING);
+        return 0;
+    }
+
+    vcl::TApplication& app = vcl::Application();
+    app.SelectPlatform();
+
+    bool unattended = false;
+    std::optional<ConversionOutcome> outcome;
+    try {
+        app.InitializeDefault();
+        int32_t style = 0;
+        {
+            VCLRegister store(u"Packwright", true);
+            style = store.ReadInteger(u"Style", 0);
+        }
+        ApplyStyle(style);
+        app.MainFormOnTaskBar = true;
+        app.SetTitle(u"Packwright");
+        InstallOpenDialogFactory();
+        InstallLauncherTaskbar();
+
+        auto mainForm = std::make_unique<TMainForm>(arguments);
+        auto optionsForm = std::make_unique<TOptionsForm>();
+        auto sortForm = std::make_unique<TSortForm>();
+        if (app.TerminalMode() && !HasArgument(arguments, u"-c") &&
+            !HasArgument(arguments, u"/c") && !HasArgument(arguments, u"\\c"))
+            vcl::terminal::Line(
+                u"packwright: no display, so no window: it runs until the -c switch or Ctrl+C "
+                u"ends it");
+        app.Run();
+        unattended = mainForm->ClosedBySwitch();
+        outcome = mainForm->LastOutcome();
+        sortForm.reset();
+        optionsForm.reset();
+        mainForm.reset();
+    } catch (...) {
+        app.ShowException(vcl::TApplication::ToException(std::current_exception()));
+    }
+    SetOpenDialogFactory(nullptr);
+    app.Finish();
+
+    if (!unattended) return 0;
+    vcl::terminal::EndProgressLine();
+    std::fprintf(stderr, "%s\n", ExitLine(outcome).c_str());
+    return ExitCodeFor(outcome);
+}

@@ -1,0 +1,448 @@
+#include "app/main.h"
+
+#include <utility>
+
+#include "BuildInfo.h"
+#include "app/CommandLine.h"
+#include "app/Sort.h"
+#include "app/VCLRegister.h"
+#include "app/options.h"
+#include "foundation/Logger.h"
+#include "platform/shell/Desktop.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/win32/Win32Types.h"
+#include "streams/StreamNames.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+const char16_t kInputFilter[] =
+    u"VOB, VRO|*.VOB;*.VRO|VOB|*.VOB|VRO|*.VRO|MPG|*.MPG|VCD DAT|*.DAT|All|*.*";
+const char16_t kReadyText[] = u"Ready when you are. Start with selecting a VOB or VRO file";
+const char16_t kCheckOutputText[] = u"Check if the output file is correct (I added \".mpg\")";
+
+bool FileExists(const XString& name) {
+    if (name.empty()) return false;
+    const uint32_t attributes = GetPathAttributes(name);
+    return attributes != win32::INVALID_FILE_ATTRIBUTES &&
+           (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+XString FolderOf(const XString& name) {
+    XString folder = name;
+    folder.RemoveFileName();
+    return folder;
+}
+
+XString JoinFiles(const std::vector<XString>& files) {
+    XString joined;
+    for (const XString& file : files) {
+        if (!joined.empty()) joined += u'|';
+        joined += file;
+    }
+    return joined;
+}
+
+// A page below the product's web site.
+XString SitePage(const char* site, const char16_t* page) {
+    XString url = XString::FromUtf8(site);
+    while (url.EndsWith(u"/"))
+        url.Erase(url.length() - 1);
+    return url + page;
+}
+
+vcl::TProgressBarState BarState(ProgressState state) {
+    switch (state) {
+        case kProgressError:
+            return vcl::TProgressBarState::Error;
+        case kProgressPaused:
+            return vcl::TProgressBarState::Paused;
+        default:
+            return vcl::TProgressBarState::Normal;
+    }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(const std::vector<XString>& arguments)
+    : OpenFileButton(this),
+      OpenFileEdit(this),
+      SortFileButton(this),
+      SaveFileLabel(this),
+      CheckBox(this),
+      SaveFileEdit(this),
+      SaveFileButton(this),
+      ConvertButton(this),
+      ProgressBar(this),
+      StatusBar(this),
+      OpenDialog(this),
+      SaveDialog(this),
+      MainMenu(*this),
+      F(MainMenu.Add(u"F")),
+      OF(F.Add(u"OF")),
+      EX(F.Add(u"EX")),
+      O(MainMenu.Add(u"O")),
+      O1(O.Add(u"O1")),
+      H(MainMenu.Add(u"H")),
+      A(H.Add(u"A")),
+      I(H.Add(u"I")),
+      C(H.Add(u"C")) {
+    MainForm = this;
+    PlaceControls();
+    BuildMenu();
+    SetTexts();
+    ConnectHandlers();
+    ReadSettings();
+
+    savedWindowProc = std::move(WindowProc);
+    WindowProc = [this](vcl::TMessage& message) { MainWindowProc(message); };
+
+    application = std::make_unique<MyVCLApplication>(ExecutablePath(), vcl::Application().Title(),
+                                                     this, installPath);
+    vcl::Application().OnException = [this](const vcl::Exception& e) {
+        ApplicationEventsException(e);
+    };
+    vcl::Application().SetOnIdle([this] { ApplicationIdle(); });
+
+    RunCommandLine(arguments);
+    SetBusy(false);
+    abortRequested = false;
+    if (OpenFileEdit.Text().empty()) StatusBar.SetSimpleText(kReadyText);
+    Taskbar().EnableTaskbarProgress(true);
+}
+
+TMainForm::~TMainForm() {
+    vcl::Application().SetOnIdle(nullptr);
+    vcl::Application().OnException = nullptr;
+    Taskbar().EnableTaskbarProgress(false);
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::PlaceControls() {
+    SetBorderStyle(vcl::TBorderStyle::Single);
+    SetPosition(vcl::TPosition::ScreenCenter);
+    SetFont(u"Tahoma", 8);
+    SetClientSize(637, 326);
+    OpenFileButton.SetBounds(24, 16, 177, 33);
+    OpenFileEdit.SetBounds(24, 55, 545, 21);
+    SortFileButton.SetBounds(575, 55, 33, 21);
+    SaveFileLabel.SetBounds(24, 106, 65, 13);
+    CheckBox.SetBounds(304, 105, 304, 17);
+    SaveFileEdit.SetBounds(24, 136, 545, 21);
+    SaveFileButton.SetBounds(575, 136, 33, 21);
+    ConvertButton.SetBounds(24, 184, 585, 74);
+    ProgressBar.SetBounds(24, 280, 585, 17);
+    StatusBar.SetBounds(0, 307, 637, 19);
+    StatusBar.SetAlign(vcl::TAlign::Bottom);
+    ProgressBar.Tag = 1;
+
+    OpenFileButton.SetPicture(vcl::TStockPicture::OpenFiles);
+    ConvertButton.SetPicture(vcl::TStockPicture::Convert, true);
+    ConvertButton.SetFontSize(12);
+    OpenDialog.SetOptions(
+        {vcl::ofHideReadOnly, vcl::ofAllowMultiSelect, vcl::ofFileMustExist, vcl::ofEnableSizing});
+}
+
+void TMainForm::BuildMenu() {
+    VirtualImageList.Add(u"0", vcl::TStockPicture::OpenFiles);
+    VirtualImageList.Add(u"1", vcl::TStockPicture::Exit);
+    VirtualImageList.Add(u"2", vcl::TStockPicture::Options);
+    VirtualImageList.Add(u"3", vcl::TStockPicture::Info);
+    VirtualImageList.Add(u"4", vcl::TStockPicture::Link);
+    VirtualImageList.Add(u"5", vcl::TStockPicture::Coffee);
+    MainMenu.SetImages(&VirtualImageList);
+    F.SetCaption(u"File");
+    O.SetCaption(u"Options");
+    H.SetCaption(u"Info");
+    OF.SetImageIndex(0);
+    EX.SetImageIndex(1);
+    O1.SetImageIndex(2);
+    A.SetImageIndex(3);
+    I.SetImageIndex(4);
+    C.SetImageIndex(5);
+}
+
+void TMainForm::SetTexts() {
+    SetCaption(XString(u"Packwright 4.1") + u" [64-bit]");
+    ConvertButton.SetCaption(convertCaption);
+    OpenFileButton.SetCaption(u"Select VOB or VRO file(s)");
+    SaveFileLabel.SetCaption(u"Save as MPG file(s):");
+    SaveFileButton.SetCaption(u"...");
+    SortFileButton.SetCaption(u"<->");
+    OpenDialog.Title = u"Open VOB or VRO file(s) to convert";
+    SaveDialog.Title = u"Select destination folder and choose filename";
+    CheckBox.SetCaption(u"Convert input files and add them to one single file");
+    OpenDialog.Filter = kInputFilter;
+    SaveDialog.Filter = u"MPG|*.MPG";
+    OF.SetCaption(OpenFileButton.Caption());
+    EX.SetCaption(u"Exit");
+    O1.SetCaption(O.Caption());
+    A.SetCaption(u"Packwright");
+    I.SetCaption(u"Made possible by Corvane [Check it out]");
+    C.SetCaption(u"Buy me a coffee [Appreciated]");
+}
+
+void TMainForm::ConnectHandlers() {
+    OpenFileButton.OnClick = [this] { OpenFileButtonClick(); };
+    OpenFileEdit.OnChange = [this] { OpenFileEditChange(); };
+    OpenFileEdit.OnClick = [this] { OpenFileEditClick(); };
+    SortFileButton.OnClick = [this] { SortFileButtonClick(); };
+    CheckBox.OnClick = [this] { CheckBoxClick(); };
+    SaveFileButton.OnClick = [this] { SaveFileButtonClick(); };
+    ConvertButton.OnClick = [this] { ConvertButtonClick(); };
+    OF.OnClick = [this] { OFClick(); };
+    EX.OnClick = [this] { EXClick(); };
+    O1.OnClick = [this] { O1Click(); };
+    A.OnClick = [this] { AClick(); };
+    I.OnClick = [this] { IClick(); };
+    C.OnClick = [this] { CClick(); };
+    OnClose = [this](vcl::TCloseAction& action) { FormClose(action); };
+    // Files dropped on the input field or anywhere on the window.
+    auto dropped = [this](const XString& files) { FilesDropped(files); };
+    OpenFileEdit.SetOnDropFiles(dropped);
+    SetOnDropFiles(dropped);
+}
+
+void TMainForm::ReadSettings() {
+    VCLRegister store(u"Packwright", true);
+    OpenDialog.InitialDir = store.ReadString(u"OpenFolder", OpenDialog.InitialDir.c_str());
+    installPath = store.ReadString(u"InstallPath", u"");
+    logLevelMask.store(static_cast<uint8_t>(store.ReadInteger(u"Logging", 0) & 0xFF));
+}
+
+void TMainForm::RunCommandLine(const std::vector<XString>& arguments) {
+    using Kind = CommandAction::Kind;
+    for (const CommandAction& action : ParseCommandLine(arguments, CurrentFolder())) {
+        switch (action.kind) {
+            case Kind::Inputs:
+                SetInputs(action.text);
+                break;
+            case Kind::Outputs:
+                SaveFileEdit.SetText(action.text);
+                break;
+            case Kind::Close:
+                closeOnIdle = true;
+                break;
+            case Kind::Run:
+                runOnIdle = true;
+                break;
+            case Kind::OverwriteYes:
+                askBeforeOverwrite = false;
+                overwriteAnswer = true;
+                break;
+            case Kind::OverwriteNo:
+                askBeforeOverwrite = false;
+                overwriteAnswer = false;
+                break;
+            case Kind::Join:
+                CheckBox.SetChecked(true);
+                break;
+        }
+    }
+}
+
+FileLists TMainForm::Lists() const {
+    FileLists lists;
+    lists.inputList = OpenFileEdit.Text();
+    lists.outputList = SaveFileEdit.Text();
+    lists.joinInputs = CheckBox.Checked();
+    return lists;
+}
+
+void TMainForm::ResetProgressDisplay() {
+    ProgressBar.SetState(vcl::TProgressBarState::Normal);
+    ProgressBar.SetPosition(0);
+    Taskbar().SetTaskbarValue(0, static_cast<uint64_t>(ProgressBar.Max()));
+    Taskbar().SetTaskbarState(kProgressNone);
+}
+
+void TMainForm::SetBusy(bool busy) {
+    OpenFileButton.SetEnabled(!busy);
+    OpenFileEdit.SetEnabled(!busy);
+    // A job must not be disturbed by a new input list or a changed switch.
+    OF.SetEnabled(!busy);
+    O1.SetEnabled(!busy);
+    if (busy) {
+        ConvertButton.SetEnabled(true);
+        ConvertButton.SetCaption(abortCaption);
+        ConvertButton.SetPicture(vcl::TStockPicture::Abort, true);
+        ConvertButton.Tag = 1;
+        SaveFileButton.SetEnabled(false);
+        SaveFileEdit.SetEnabled(false);
+        CheckBox.SetEnabled(false);
+    } else {
+        const bool canConvert = FileExists(InputName(0));
+        ConvertButton.SetEnabled(canConvert);
+        ConvertButton.SetCaption(convertCaption);
+        ConvertButton.SetPicture(vcl::TStockPicture::Convert, true);
+        ConvertButton.Tag = 0;
+        SaveFileButton.SetEnabled(canConvert);
+        SaveFileEdit.SetEnabled(canConvert);
+        SortFileButton.SetEnabled(canConvert);
+        CheckBox.SetEnabled(InputCount() >= 2);
+        ResetProgressDisplay();
+    }
+    ProcessMessages();
+}
+
+void TMainForm::SetIdleKeepingProgress() {
+    const int position = ProgressBar.Position();
+    const vcl::TProgressBarState state = ProgressBar.State();
+    SetBusy(false);
+    ProgressBar.SetState(state);
+    ProgressBar.SetPosition(position);
+}
+
+void TMainForm::SetInputs(const XString& list) {
+    OpenFileEdit.SetText(list);
+    OpenDialog.InitialDir = FolderOf(InputName(0));
+    ResetProgressDisplay();
+    ProcessMessages();
+}
+
+void TMainForm::OpenFileEditChange() {
+    SaveFileEdit.SetText(DefaultOutputList(Lists()));
+    StatusBar.SetSimpleText(kCheckOutputText);
+    SetBusy(false);
+}
+
+void TMainForm::OpenFileButtonClick() {
+    if (OpenDialog.Execute()) {
+        SetInputs(JoinFiles(OpenDialog.Files));
+        OpenFileEditChange();
+    }
+    SetBusy(false);
+}
+
+void TMainForm::FilesDropped(const XString& files) {
+    if (Busy()) return;
+    SetInputs(files);
+    OpenFileEditChange();
+}
+
+void TMainForm::CheckBoxClick() {
+    SaveFileEdit.SetText(OutputListAfterJoinToggle(Lists()));
+}
+
+void TMainForm::SaveFileButtonClick() {
+    const SaveDialogStart start = SaveDialogStartFor(Lists());
+    SaveDialog.FileName = start.fileName;
+    SaveDialog.InitialDir = start.folder;
+    SaveDialog.SetOptions({vcl::ofHideReadOnly, vcl::ofEnableSizing});
+    if (!SaveDialog.Execute()) return;
+    SaveFileEdit.SetText(OutputListAfterSaveDialog(Lists(), SaveDialog.FileName));
+}
+
+void TMainForm::SortFileButtonClick() {
+    try {
+        if (!SortForm) throw vcl::Exception(u"The file order window is missing");
+        SortForm->LoadList(CleanFileList(OpenFileEdit.Text()));
+        if (SortForm->ShowModal() == vcl::mrOk) OpenFileEdit.SetText(SortForm->GetList());
+        ConvertButton.SetFocus();
+    } catch (...) {
+        OpenFileButton.SetFocus();
+    }
+}
+
+void TMainForm::ConvertButtonClick() {
+    if (ConvertButton.Tag != 0) {
+        abortRequested = true;
+        StatusBar.SetSimpleText(u"Conversion Aborting");
+        ResetProgressDisplay();
+        ProcessMessages();
+        return;
+    }
+    abortRequested = false;  // a press that came after the last job ended
+    SetBusy(true);
+    ConversionJob job(*this, Lists(), OverwritePolicy{askBeforeOverwrite, overwriteAnswer});
+    lastOutcome = job.Run();
+    SetIdleKeepingProgress();
+}
+
+void TMainForm::EXClick() {
+    Close();
+}
+
+void TMainForm::O1Click() {
+    if (OptionsForm) OptionsForm->ShowModal();
+}
+
+void TMainForm::AClick() {
+    shell::OpenUrl(XString::FromUtf8(PW_SUPPORT_URL));
+}
+void TMainForm::IClick() {
+    shell::OpenUrl(XString::FromUtf8(PW_SISTER_URL));
+}
+void TMainForm::CClick() {
+    shell::OpenUrl(SitePage(PW_SUPPORT_URL, u"/bmc/"));
+}
+
+void TMainForm::ApplicationEventsException(const vcl::Exception& e) {
+    StatusBar.SetSimpleText(e.Message());
+    vcl::Application().ShowException(e);
+}
+
+void TMainForm::FormClose(vcl::TCloseAction&) {
+    // Closing during a job stops it: the current output ends properly.
+    if (Busy()) abortRequested = true;
+    VCLRegister store(u"Packwright", true);
+    if (!OpenDialog.FileName.empty())
+        store.WriteString(u"OpenFolder", FolderOf(OpenDialog.FileName).c_str());
+    else
+        store.WriteString(u"OpenFolder", OpenDialog.InitialDir.c_str());
+}
+
+void TMainForm::ApplicationIdle() {
+    if (runOnIdle) {
+        runOnIdle = false;
+        ConvertButtonClick();
+    } else if (closeOnIdle) {
+        closeOnIdle = false;
+        closedBySwitch = true;
+        Close();
+    }
+}
+
+void TMainForm::MainWindowProc(vcl::TMessage& message) {
+    if (message.Msg == kStyleMessage) {
+        ApplyStyle(static_cast<int32_t>(static_cast<uint32_t>(message.WParam)));
+        return;
+    }
+    if (savedWindowProc) savedWindowProc(message);
+}
+
+// --- ConversionHost ---------------------------------------------------------
+
+void TMainForm::SetStatusText(const XString& text) {
+    StatusBar.SetSimpleText(text);
+}
+
+void TMainForm::SetProgressBar(ProgressState state, uint32_t position, uint32_t maximum) {
+    ProgressBar.Tag = static_cast<intptr_t>(Scale().divisor);
+    ProgressBar.SetMax(static_cast<int>(maximum));
+    ProgressBar.SetState(BarState(state));
+    ProgressBar.SetPosition(static_cast<int>(position));
+}
+
+void TMainForm::ShowWarning(const XString& caption, const XString& text) {
+    vcl::MessageBox(this, text, caption, vcl::MB_OK | vcl::MB_ICONWARNING);
+}
+
+bool TMainForm::AskYesNo(const XString& caption, const XString& text) {
+    return vcl::MessageBox(this, text, caption, vcl::MB_YESNO | vcl::MB_ICONEXCLAMATION) ==
+           vcl::IDYES;
+}
+
+void TMainForm::ProcessMessages() {
+    vcl::Application().ProcessMessages();
+}
+
+bool TMainForm::TakeAbortRequest() {
+    return std::exchange(abortRequested, false);
+}
+
+ExtractOptions TMainForm::Switches() {
+    return OptionsForm ? OptionsForm->Switches() : ExtractOptions();
+}
