@@ -291,6 +291,9 @@ TLabel::TLabel(TWinControl* parent)
 
 void TLabel::SetCaption(const XString& caption) {
     label_->setText(ToQt(caption));
+    // Labels size themselves to their text.
+    label_->resize(label_->sizeHint().width(),
+                   std::max(label_->height(), label_->sizeHint().height()));
 }
 XString TLabel::Caption() const {
     return FromQt(label_->text());

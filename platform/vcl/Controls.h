@@ -125,6 +125,7 @@ class TEdit : public TControl {
     std::unique_ptr<QObject> clickFilter_;
 };
 
+// Sizes itself to its caption.
 class TLabel : public TControl {
   public:
     explicit TLabel(TWinControl* parent);

@@ -1,0 +1,74 @@
+// Renders the three windows of the program offscreen, once in the dark and
+// once in the light style, as PNG files, so that their layout can be looked
+// at without a display. Uses a scratch settings folder, never the user's.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/MyApplication.h"
+#include "app/Sort.h"
+#include "app/main.h"
+#include "app/options.h"
+#include "platform/vcl/Application.h"
+
+namespace {
+
+bool Save(vcl::TForm& form, const QString& folder, const QString& name) {
+    form.Show();
+    vcl::Application().ProcessMessages();
+    const QString path = folder + QLatin1Char('/') + name + QLatin1String(".png");
+    const bool saved = form.Window()->grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", path.toLocal8Bit().constData());
+    form.Hide();
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", settings.path().toLocal8Bit());
+
+    const QString folder =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"))
+            .absolutePath();
+    QDir().mkpath(folder);
+
+    vcl::Application().InitializeDefault();
+    vcl::Application().SetTitle(u"Packwright");
+    bool ok = true;
+    {
+        TMainForm mainForm;
+        TOptionsForm optionsForm;
+        TSortForm sortForm;
+        sortForm.LoadList(
+            u"/media/dvd/VIDEO_TS/VTS_01_1.VOB|/media/dvd/VIDEO_TS/VTS_01_2.VOB|"
+            u"/media/dvd/VIDEO_TS/VTS_01_3.VOB");
+        sortForm.ListView.SetSelected(1);
+        for (const auto& [index, style] : {std::pair{2, "dark"}, std::pair{1, "light"}}) {
+            ApplyStyle(index);
+            const QString suffix = QLatin1Char('-') + QLatin1String(style);
+            ok &= Save(mainForm, folder, QStringLiteral("main") + suffix);
+            ok &= Save(optionsForm, folder, QStringLiteral("options") + suffix);
+            ok &= Save(sortForm, folder, QStringLiteral("sort") + suffix);
+        }
+        // The busy window: a job's display, as the host shows it.
+        mainForm.SetBusy(true);
+        mainForm.SetStatusText(u"Processing: /media/dvd/VIDEO_TS/VTS_01_2.VOB");
+        mainForm.SetProgressBar(kProgressNormal, 42, 100);
+        ok &= Save(mainForm, folder, QStringLiteral("main-busy-light"));
+        mainForm.SetProgressBar(kProgressError, 60, 100);
+        ok &= Save(mainForm, folder, QStringLiteral("main-read-error-light"));
+        mainForm.SetBusy(false);
+    }
+    vcl::Application().Finish();
+    return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+}
