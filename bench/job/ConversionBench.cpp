@@ -1,6 +1,7 @@
 // A whole conversion of a 1 GiB DVD-like input through the job with a quiet host, against
 // `cat input > output` and `ffmpeg ... -c copy -f vob output` of the same file in the same run
-// (page cache warm, the three alternating in random order). Prints the ratios of the best
+// (input in the page cache, outputs in /dev/shm where there is one, the three alternating in
+// random order). Prints the ratios of the best
 // times (targets: job <= 1.2 x cat, ffmpeg >= 3 x job) and the peak memory of a process that
 // runs only the conversion (target < 64 MiB).
 //
@@ -127,8 +128,8 @@ void BM_Ffmpeg(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Job)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Job)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 // Peak resident memory of a child process that runs one conversion, in bytes.
@@ -168,7 +169,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not make the input (is ffmpeg installed?)\n");
         return 1;
     }
-    std::string pattern = (fs::temp_directory_path() / "pw-bench-job-XXXXXX").string();
+    // Outputs go to memory where it can take them: the disk's write-back, shared with whatever
+    // else runs, would drown the difference between the contenders.
+    std::error_code ec;
+    const fs::path outputRoot =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (outputRoot / "pw-bench-job-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     outputFolder = pattern;
     Shell("cat " + Quoted(inputFile) + " > /dev/null");  // page cache warm
