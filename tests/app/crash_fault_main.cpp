@@ -3,8 +3,9 @@
 // fault signals over.
 //
 //   crash_fault null-write | divide-by-zero | stack-overflow | escaped-exception
-//             | fault-twice | caught-exception
+//             | float-overflow | sent-segv | fault-twice | caught-exception
 //   crash_fault /MiniDump:"PATH"   (the report run: records its arguments)
+#include <cfenv>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,18 @@ __attribute__((noinline)) int CrashByStackOverflow(int depth) {
     frame[0] = static_cast<char>(depth);
     if (depth >= recursionLimit) return frame[0];
     return CrashByStackOverflow(depth + 1) + frame[0];
+}
+
+// A floating-point fault outside the table: it takes the unhandled path.
+__attribute__((noinline)) double CrashByFloatOverflow() {
+    feenableexcept(FE_OVERFLOW);
+    volatile double large = 1e308;
+    return large * large;
+}
+
+// A fault signal that a process sent, not the processor: no fault of the table.
+__attribute__((noinline)) void SendSegvToSelf() {
+    if (raise(SIGSEGV) != 0) std::abort();  // not a tail call: the frame stays for the backtrace
 }
 
 __attribute__((noinline)) void ThrowEscapingException() {
@@ -96,6 +109,8 @@ int main(int argc, char** argv) {
     if (mode == "divide-by-zero") return CrashByIntegerDivision(7);
     if (mode == "stack-overflow") return CrashByStackOverflow(0);
     if (mode == "escaped-exception") ThrowEscapingException();
+    if (mode == "float-overflow") return static_cast<int>(CrashByFloatOverflow());
+    if (mode == "sent-segv") SendSegvToSelf();
     if (mode == "caught-exception") {
         ThrowAndCatch();
         return 0;
