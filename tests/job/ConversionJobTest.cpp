@@ -44,8 +44,8 @@ class ConversionJobTest : public ::testing::Test {
 };
 
 TEST_F(ConversionJobTest, SecondOfThreeRefusedAtTheQuestion) {
-    const Bytes a = WriteDvdLike(dir / "a.vob", 300);
-    const Bytes b = WriteDvdLike(dir / "b.vob", 200);
+    const Bytes a = WriteDvdLike(dir / "a.vob", 100);
+    const Bytes b = WriteDvdLike(dir / "b.vob", 1000);
     const Bytes c = WriteDvdLike(dir / "c.vob", 100);
     WriteBytes(dir / "b.mpg", {9, 9, 9});
     RecordingHost host;
@@ -63,7 +63,8 @@ TEST_F(ConversionJobTest, SecondOfThreeRefusedAtTheQuestion) {
     EXPECT_EQ(ReadBytes(dir / "b.mpg"), (Bytes{9, 9, 9}));
     EXPECT_EQ(ReadBytes(dir / "c.mpg"), ExpectedOutput(c, {c.size()}));
     ExpectCompletedDisplay(host);
-    // The skipped input never counted: a and c end before the whole total.
+    // The skipped input never counted: the display stayed far below a + b.
+    ASSERT_LT(a.size() + c.size() + kChunk, a.size() + b.size());
     EXPECT_LT(largestPosition, a.size() + c.size() + kChunk);
 }
 
