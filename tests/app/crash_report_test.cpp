@@ -1,0 +1,148 @@
+// The report run: HandleMiniDumpSwitch with fake message box and file
+// manager, on dumps inside and outside the dump folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "BuildInfo.h"
+#include "app/CrashReport.h"
+#include "tests/support/Command.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Utf16WithMark(const XString& text) {
+    std::vector<uint8_t> bytes = {0xFF, 0xFE};
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+XString Os(const fs::path& path) {
+    return XString::FromOsName(path.string());
+}
+
+class CrashReportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // A state folder with non-ASCII letters, as a user's may have.
+        state_ = temp_.Path() / "\xC3\xA9tat \xE2\x9C\x93";
+        folder_ = state_ / "Packwright" / "CrashDumps";
+        fs::create_directories(folder_);
+        setenv("XDG_STATE_HOME", state_.c_str(), 1);
+        CrashReportHooks hooks;
+        hooks.showMessage = [this](const XString& text, const XString& caption) {
+            messages_.push_back(text);
+            captions_.push_back(caption);
+        };
+        hooks.showInFileManager = [this](const XString& path) { shown_.push_back(path); };
+        SetCrashReportHooks(hooks);
+    }
+    void TearDown() override { SetCrashReportHooks({}); }
+
+    fs::path MakeFile(const fs::path& path) {
+        std::ofstream(path) << "MDMP";
+        return path;
+    }
+    bool Report(const XString& commandLine, uint32_t flags = kReportAll) {
+        return HandleMiniDumpSwitch(commandLine, u"Packwright", CrashReportTemplate(), flags);
+    }
+    XString Switch(const fs::path& dump) { return u"/MiniDump:\"" + Os(dump) + u"\""; }
+
+    pwtest::TempDir temp_;
+    fs::path state_, folder_;
+    std::vector<XString> messages_, captions_, shown_;
+};
+
+TEST_F(CrashReportTest, DumpInFolderGetsReadmeMessageAndFileManager) {
+    const fs::path dump = MakeFile(folder_ / "PKWR64_VEH_20240131_235959_042.dmp");
+    ASSERT_TRUE(Report(Switch(dump)));
+
+    const XString expected = u"Packwright encountered a critical problem\n\nPlease send:\n\n" +
+                             Os(folder_) + u"/PKWR64_VEH_20240131_235959_042.dmp\n\nto " +
+                             XString::FromOsName(PW_SUPPORT_EMAIL) +
+                             u"\n\nand provide as much context as possible";
+    EXPECT_EQ(pwtest::ReadBytes(folder_ / "PKWR64_VEH_20240131_235959_042.readme.txt"),
+              Utf16WithMark(expected));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], expected);
+    EXPECT_EQ(captions_[0], u"Packwright");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], Os(dump));
+}
+
+TEST_F(CrashReportTest, UpperCaseExtensionStaysInReadmeName) {
+    MakeFile(folder_ / "x.DMP");
+    ASSERT_TRUE(Report(Switch(folder_ / "x.DMP"), kReportWriteReadme));
+    EXPECT_TRUE(fs::exists(folder_ / "x.DMP.readme.txt"));
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(CrashReportTest, UnwritableReadmeIsToleratedAndUserStillTold) {
+    MakeFile(folder_ / "x.dmp");
+    fs::create_directory(folder_ / "x.readme.txt");
+    EXPECT_TRUE(Report(Switch(folder_ / "x.dmp")));
+    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(shown_.size(), 1u);
+}
+
+// Everything that is not an existing dump inside the dump folder is treated
+// like a missing dump: nothing is written or shown and the program starts.
+TEST_F(CrashReportTest, PathsOutsideTheDumpFolderAreTreatedAsMissing) {
+    const fs::path outside = MakeFile(state_ / "outside.dmp");
+    fs::create_symlink(outside, folder_ / "link.dmp");
+    fs::create_directory(folder_ / "folder.dmp");
+    MakeFile(folder_ / "present.dmp");
+    const XString cases[] = {
+        Switch(folder_ / "missing.dmp"),
+        Switch(outside),
+        Switch(folder_ / ".." / ".." / "outside.dmp"),
+        Switch(folder_ / "link.dmp"),
+        Switch(folder_ / "folder.dmp"),
+        u"/minidump:\"" + Os(folder_ / "present.dmp") + u"\"",
+        u"/MiniDump:",
+        u"/MiniDump:\"\"",
+        u"-i:input.vob -run",
+    };
+    for (const XString& commandLine : cases) {
+        EXPECT_FALSE(Report(commandLine)) << commandLine.ToOsName();
+    }
+    EXPECT_FALSE(fs::exists(state_ / "outside.readme.txt"));
+    EXPECT_FALSE(fs::exists(folder_ / "link.readme.txt"));
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST(CrashReportParse, SwitchPathFromCommandLine) {
+    const struct {
+        const char16_t* commandLine;
+        const char16_t* path;
+    } cases[] = {
+        {u"/MiniDump:\"/a b/x.dmp\"", u"/a b/x.dmp"},
+        {u"-run /MiniDump:\"/a b/x.dmp\" trailing", u"/a b/x.dmp"},
+        {u"/MiniDump:\"/a b/x.dmp", u"/a b/x.dmp"},
+        {u"/MiniDump:/a b/x.dmp", u"/a b/x.dmp"},
+        {u"/MiniDump:/x.dmp /MiniDump:/y.dmp", u"/x.dmp /MiniDump:/y.dmp"},
+        {u"/MINIDUMP:/x.dmp", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseMiniDumpSwitch(c.commandLine), c.path) << XString(c.commandLine).ToOsName();
+    EXPECT_EQ(ParseMiniDumpSwitch(CommandLineText({u"/MiniDump:\"/s p/x.dmp\""})), u"/s p/x.dmp");
+}
+
+TEST(CrashReportMessage, ReplacementsDoNotRescanInsertedText) {
+    EXPECT_EQ(BuildCrashReportMessage(u"%DMPFOLDER%|%DMPFILENAME%|%DMPFOLDER%",
+                                      u"/x/%DMPFOLDER%/%DMPFILENAME%.dmp"),
+              u"/x/%DMPFOLDER%|%DMPFILENAME%.dmp|/x/%DMPFOLDER%");
+    EXPECT_EQ(BuildCrashReportMessage(u"%DMPFOLDER%/%DMPFILENAME%", u"/x.dmp"), u"//x.dmp");
+    EXPECT_EQ(CrashReadmePath(u"/d/a.dmp.dmp"), u"/d/a.dmp.readme.txt");
+    EXPECT_EQ(CrashReadmePath(u"/d/a"), u"/d/a.readme.txt");
+}
+
+}  // namespace
