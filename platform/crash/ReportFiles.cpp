@@ -34,7 +34,7 @@ std::string ResolveDumpInFolder(const std::string& dumpPath, const std::string& 
 }
 
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     const bool written = SysWriteAll(fd, bytes, size);
     const bool closed = close(fd) == 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -55,26 +56,25 @@ TEST(CrashSignalMapping, SignalsAndCodesGiveTheTableCodes) {
     }
 }
 
+std::string Text(const crash::CivilTime& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second, t.millisecond);
+    return text;
+}
+
 TEST(CrashDumpName, CivilTimeFromClock) {
     const struct {
         int64_t seconds;
-        crash::CivilTime expected;
+        const char* expected;
     } cases[] = {
-        {0, {1970, 1, 1, 0, 0, 0, 7}},
-        {951782400, {2000, 2, 29, 0, 0, 0, 7}},
-        {1706745599, {2024, 1, 31, 23, 59, 59, 7}},
-        {4102444800, {2100, 1, 1, 0, 0, 0, 7}},
+        {0, "1970-01-01 00:00:00.007"},
+        {951782400, "2000-02-29 00:00:00.007"},
+        {1706745599, "2024-01-31 23:59:59.007"},
+        {4102444800, "2100-01-01 00:00:00.007"},
     };
-    for (const auto& c : cases) {
-        const crash::CivilTime t = crash::CivilTimeFromEpoch(c.seconds, 7);
-        EXPECT_EQ(std::to_string(t.year) + "-" + std::to_string(t.month) + "-" +
-                      std::to_string(t.day) + " " + std::to_string(t.hour) + ":" +
-                      std::to_string(t.minute) + ":" + std::to_string(t.second),
-                  std::to_string(c.expected.year) + "-" + std::to_string(c.expected.month) + "-" +
-                      std::to_string(c.expected.day) + " " + std::to_string(c.expected.hour) + ":" +
-                      std::to_string(c.expected.minute) + ":" + std::to_string(c.expected.second))
-            << c.seconds;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(crash::CivilTimeFromEpoch(c.seconds, 7)), c.expected);
 }
 
 TEST(CrashProcMaps, ParsesLinesAndSkipsBrokenOnes) {
