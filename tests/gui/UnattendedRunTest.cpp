@@ -1,0 +1,108 @@
+// The packwright executable run unattended, as on a server: no display, no
+// terminal. Exit codes, the last line on standard error, the overwrite
+// question answered No, --help and --version.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/Command.h"
+#include "tests/support/PsBuilder.h"
+
+namespace {
+
+class UnattendedRunTest : public ::testing::Test {
+  protected:
+    pwtest::CommandResult Packwright(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {"env",
+                                            "-u",
+                                            "DISPLAY",
+                                            "-u",
+                                            "WAYLAND_DISPLAY",
+                                            "-u",
+                                            "QT_QPA_PLATFORM",
+                                            "-u",
+                                            "DBUS_SESSION_BUS_ADDRESS",
+                                            "XDG_CONFIG_HOME=" + (temp / "config").string(),
+                                            "XDG_STATE_HOME=" + (temp / "state").string(),
+                                            std::string(PW_TEST_BINARY_DIR) + "/packwright"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return pwtest::RunCommand(command);
+    }
+    std::string Input(const std::string& name, size_t packs = 64) {
+        pwtest::WriteBytes(temp / name, pwtest::DvdLikeStream(packs));
+        return (temp / name).string();
+    }
+    static std::string LastLine(const std::string& text) {
+        std::string trimmed = text;
+        while (!trimmed.empty() && trimmed.back() == '\n')
+            trimmed.pop_back();
+        return trimmed.substr(trimmed.rfind('\n') + 1);
+    }
+
+    pwtest::TempDir temp;
+};
+
+TEST_F(UnattendedRunTest, ExitCodesTellHowTheRunEnded) {
+    const std::string a = Input("a.vob");
+    const std::string b = Input("b.vob");
+    const std::string out = (temp / "out.mpg").string();
+
+    auto run = Packwright({"-i:" + a + "|" + b, "-o:" + out, "-1", "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(LastLine(run.errors), "packwright: exit code 0: every output completed");
+    EXPECT_NE(run.errors.find("Processing: " + a), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("Conversion Completed"), std::string::npos);
+    const auto written = std::filesystem::file_size(out);
+    EXPECT_GT(written, 0u);
+
+    // Again: the output exists and nobody can be asked, so it is kept.
+    std::filesystem::last_write_time(
+        out, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto stamp = std::filesystem::last_write_time(out);
+    run = Packwright({"-i:" + a + "|" + b, "-o:" + out, "-1", "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_NE(run.errors.find("File exists: The output file already exists"), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find("answered No"), std::string::npos) << run.errors;
+    EXPECT_EQ(std::filesystem::last_write_time(out), stamp);
+
+    // npy answers Yes without a question.
+    run = Packwright({"-i:" + a + "|" + b, "-o:" + out, "-1", "-npy", "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("File exists"), std::string::npos) << run.errors;
+
+    run = Packwright({"-i:" + (temp / "missing.vob").string(), "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("File(s) inaccessible"), std::string::npos) << run.errors;
+    EXPECT_EQ(LastLine(run.errors), "packwright: exit code 1: the conversion failed");
+
+    // "c" alone closes at once; nothing was asked for.
+    run = Packwright({"-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(LastLine(run.errors), "packwright: exit code 0: nothing to convert");
+    EXPECT_EQ(run.errors.find("QStandardPaths"), std::string::npos) << run.errors;
+}
+
+TEST_F(UnattendedRunTest, AnExistingFileNamedAloneIsConverted) {
+    const std::string a = Input("title.vob");
+    const auto run = Packwright({a, "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(temp / "title.vob.mpg"));
+}
+
+TEST_F(UnattendedRunTest, HelpAndVersionPrintAndEnd) {
+    auto run = Packwright({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("Usage: packwright", 0), 0u) << run.output;
+    for (const char* word : {"-i:", "-o:", "-1", "-npy", "-npn", "-run", "-c", "Exit codes"})
+        EXPECT_NE(run.output.find(word), std::string::npos) << word;
+    run = Packwright({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("packwright ", 0), 0u) << run.output;
+    EXPECT_TRUE(run.errors.empty()) << run.errors;
+}
+
+}  // namespace
