@@ -20,43 +20,61 @@ namespace vcl {
 
 namespace {
 
-// Calls the idle function each time the event queue has run empty after
-// events were handled: every event (except the hook's own) arms a zero
-// timer, which fires when the queue is empty. Events handled while the idle
-// function runs (it may let events run itself) arm it once more afterwards;
-// an idle function that handles nothing leaves the program waiting, not
-// spinning.
+// Calls the idle function each time the main message loop has run out of
+// events after handling some: every event (except the hook's own) arms a
+// zero timer, which fires when the queue is empty. Events handled while the
+// idle function runs (it may let events run itself) arm it once more
+// afterwards; an idle function that handles nothing leaves the program
+// waiting, not spinning. Inside ProcessMessages or a modal loop the idle
+// function waits until control is back in the main loop.
 class IdleHook : public QObject {
   public:
-    explicit IdleHook(std::function<void()> run) : run_(std::move(run)) {
+    IdleHook(std::function<void()> run, std::function<bool()> allowed)
+        : run_(std::move(run)), allowed_(std::move(allowed)) {
         timer_.setSingleShot(true);
         timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            running_ = true;
-            eventsWhileRunning_ = false;
-            run_();
-            running_ = false;
-            if (eventsWhileRunning_) timer_.start();
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Fire(); });
         qApp->installEventFilter(this);
-        timer_.start();
     }
     ~IdleHook() override { qApp->removeEventFilter(this); }
+
+    void Arm() {
+        if (!timer_.isActive()) timer_.start();
+    }
+    // Control is back where the idle function may run.
+    void Resume() {
+        if (deferred_) Arm();
+        deferred_ = false;
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &timer_ || watched == this || event->type() == QEvent::Timer) return false;
         if (running_)
             eventsWhileRunning_ = true;
-        else if (!timer_.isActive())
-            timer_.start();
+        else
+            Arm();
         return false;
     }
 
   private:
+    void Fire() {
+        if (running_ || !allowed_()) {
+            deferred_ = true;
+            return;
+        }
+        running_ = true;
+        eventsWhileRunning_ = false;
+        run_();
+        running_ = false;
+        if (eventsWhileRunning_) Arm();
+    }
+
     std::function<void()> run_;
+    std::function<bool()> allowed_;
     QTimer timer_;
     bool running_ = false;
     bool eventsWhileRunning_ = false;
+    bool deferred_ = false;
 };
 
 std::unique_ptr<IdleHook> idleHook;
@@ -119,7 +137,10 @@ void TApplication::Run() {
     if (!mainForm_ || terminated_) return;
     mainForm_->Show();
     if (terminated_) return;
+    inMainLoop_ = true;
+    if (idleHook) idleHook->Arm();
     QApplication::exec();
+    inMainLoop_ = false;
     terminal::EndProgressLine();
 }
 
@@ -129,13 +150,28 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessages() {
-    if (Initialized()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!Initialized()) return;
+    BeginNestedLoop();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EndNestedLoop();
+}
+
+void TApplication::BeginNestedLoop() {
+    ++nestedLoops_;
+}
+
+void TApplication::EndNestedLoop() {
+    if (--nestedLoops_ == 0 && idleHook) idleHook->Resume();
 }
 
 void TApplication::SetOnIdle(std::function<void()> onIdle) {
     onIdle_ = std::move(onIdle);
     idleHook.reset();
-    if (onIdle_ && Initialized()) idleHook = std::make_unique<IdleHook>([this] { RunIdle(); });
+    if (onIdle_ && Initialized()) {
+        idleHook = std::make_unique<IdleHook>([this] { RunIdle(); },
+                                              [this] { return inMainLoop_ && nestedLoops_ == 0; });
+        if (inMainLoop_) idleHook->Arm();
+    }
 }
 
 void TApplication::RunIdle() {

@@ -44,7 +44,11 @@ class TApplication {
 
     // The first form created becomes the main form; closing it ends Run().
     TForm* MainForm() const { return mainForm_; }
-    void SetMainForm(TForm* form) { mainForm_ = form; }
+    // A new main form starts a new application life (a new Run()).
+    void SetMainForm(TForm* form) {
+        mainForm_ = form;
+        if (form) terminated_ = false;
+    }
 
     // Shows the main form and processes messages until it closes or
     // Terminate() is called.
@@ -54,9 +58,14 @@ class TApplication {
 
     // Lets every pending event run, then returns.
     void ProcessMessages();
+    // Around a loop inside an event handler (ProcessMessages, a modal form):
+    // the idle hook waits until it has ended.
+    void BeginNestedLoop();
+    void EndNestedLoop();
 
-    // Called each time the event queue has run empty after events were
-    // handled; an empty function removes the hook.
+    // Called each time the main message loop has run out of events after
+    // handling some (never inside ProcessMessages or a modal loop); an empty
+    // function removes the hook.
     void SetOnIdle(std::function<void()> onIdle);
 
     // The application event hook: receives every exception that leaves an
@@ -94,6 +103,8 @@ class TApplication {
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool terminalMode_ = false;
+    bool inMainLoop_ = false;
+    int nestedLoops_ = 0;
     std::function<void()> onIdle_;
     int programArgc_ = 1;
 };

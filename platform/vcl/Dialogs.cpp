@@ -88,7 +88,10 @@ bool TOpenDialog::Execute() {
     }
     if (!FileName.empty()) dialog.selectFile(ToQt(FileName));
 
-    if (dialog.exec() != QDialog::Accepted) return false;
+    Application().BeginNestedLoop();
+    const int result = dialog.exec();
+    Application().EndNestedLoop();
+    if (result != QDialog::Accepted) return false;
     Files.clear();
     for (const QString& file : dialog.selectedFiles())
         Files.push_back(FromQt(file));

@@ -189,7 +189,9 @@ TModalResult TForm::ShowModal() {
     Show();
     QEventLoop loop;
     modalLoop_ = &loop;
+    Application().BeginNestedLoop();
     if (modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
+    Application().EndNestedLoop();
     modalLoop_ = nullptr;
     if (window_) {
         window_->hide();

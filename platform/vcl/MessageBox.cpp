@@ -48,7 +48,9 @@ int MessageBox(TForm* owner, const XString& text, const XString& caption, unsign
     QMessageBox box(IconOf(flags), ToQt(caption), ToQt(text),
                     question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     if (question) box.setDefaultButton(QMessageBox::Yes);
+    Application().BeginNestedLoop();
     const int answer = box.exec();
+    Application().EndNestedLoop();
     if (!question) return IDOK;
     return answer == QMessageBox::Yes ? IDYES : IDNO;
 }
