@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "BuildInfo.h"
 #include "app/CommandLine.h"
+#include "app/CrashHandler.h"
+#include "app/CrashReport.h"
 #include "app/ExitStatus.h"
 #include "app/LauncherTaskbarHook.h"
 #include "app/MyApplication.h"
@@ -14,7 +17,9 @@
 #include "app/VCLXOpenDialog.h"
 #include "app/main.h"
 #include "app/options.h"
+#include "platform/shell/Desktop.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/MessageBox.h"
 #include "platform/vcl/Terminal.h"
 
 namespace {
@@ -70,6 +75,24 @@ int PackwrightMain(int argc, char** argv) {
 
     vcl::TApplication& app = vcl::Application();
     app.SelectPlatform();
+
+    // A run started by the crash handler only tells where the dump lies.
+    CrashReportHooks hooks;
+    hooks.showMessage = [&app](const XString& text, const XString& caption) {
+        app.InitializeDefault();
+        vcl::MessageBox(nullptr, text, caption, vcl::MB_OK | vcl::MB_ICONWARNING);
+    };
+    hooks.showInFileManager = [&app](const XString& path) {
+        app.InitializeDefault();
+        shell::ShowInFileManager(path);
+    };
+    SetCrashReportHooks(std::move(hooks));
+    if (HandleMiniDumpSwitch(CommandLineText(arguments), u"Packwright", CrashReportTemplate(),
+                             kReportAll)) {
+        app.Finish();
+        return 0;
+    }
+    InstallCrashHandler();
 
     bool unattended = false;
     std::optional<ConversionOutcome> outcome;

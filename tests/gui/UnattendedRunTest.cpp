@@ -93,6 +93,23 @@ TEST_F(UnattendedRunTest, AnExistingFileNamedAloneIsConverted) {
     EXPECT_TRUE(std::filesystem::exists(temp / "title.vob.mpg"));
 }
 
+TEST_F(UnattendedRunTest, ACrashReportRunTellsWhereTheDumpLiesAndEnds) {
+    const auto folder = temp / "state" / "Packwright" / "CrashDumps";
+    std::filesystem::create_directories(folder);
+    const auto dump = folder / "PKWR64_VEH_20240131_235959_042.dmp";
+    pwtest::WriteBytes(dump, {'M', 'D', 'M', 'P'});
+    const auto run = Packwright({"/MiniDump:\"" + dump.string() + "\""});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find(dump.filename().string()), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Ready when you are"), std::string::npos) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "PKWR64_VEH_20240131_235959_042.readme.txt"));
+
+    // A dump that is gone: the program starts normally.
+    const auto normal = Packwright({"/MiniDump:\"" + (folder / "gone.dmp").string() + "\"", "-c"});
+    EXPECT_EQ(normal.exitCode, 0) << normal.errors;
+    EXPECT_NE(normal.errors.find("Ready when you are"), std::string::npos) << normal.errors;
+}
+
 TEST_F(UnattendedRunTest, HelpAndVersionPrintAndEnd) {
     auto run = Packwright({"--help"});
     EXPECT_EQ(run.exitCode, 0);
