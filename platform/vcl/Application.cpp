@@ -99,6 +99,9 @@ TApplication& TApplication::Instance() {
 
 void TApplication::Initialize(int& argc, char** argv) {
     if (Initialized()) return;
+    // The toolkit's notes (no runtime folder, no window manager, a plugin
+    // that cannot raise windows) are diagnostics: they go to the trace.
+    qInstallMessageHandler(ToolkitMessageToTrace);
     QApplication::setApplicationName(QStringLiteral("packwright"));
     QGuiApplication::setDesktopFileName(QStringLiteral("packwright"));
     new QApplication(argc, argv);  // lives until the process ends
@@ -128,9 +131,6 @@ void TApplication::SelectPlatform() {
     if (platform.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     terminalMode_ =
         platform.isEmpty() || platform.startsWith("offscreen") || platform.startsWith("minimal");
-    // Standard error carries the program's own lines then; the toolkit's
-    // notes (a server has no runtime folder, no window manager) go to the trace.
-    if (terminalMode_) qInstallMessageHandler(ToolkitMessageToTrace);
 }
 
 void TApplication::Run() {

@@ -110,6 +110,21 @@ TEST_F(UnattendedRunTest, ACrashReportRunTellsWhereTheDumpLiesAndEnds) {
     EXPECT_NE(normal.errors.find("Ready when you are"), std::string::npos) << normal.errors;
 }
 
+TEST_F(UnattendedRunTest, OpensItsWindowOnARealXServerWithoutWarnings) {
+    if (pwtest::RunCommand({"sh", "-c", "command -v xvfb-run"}).exitCode != 0)
+        GTEST_SKIP() << "xvfb-run not found: run scripts/setup";
+    const std::string a = Input("a.vob");
+    const auto run = pwtest::RunCommand(
+        {"xvfb-run", "-a", "env", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "-u",
+         "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME=" + (temp / "config").string(),
+         "XDG_STATE_HOME=" + (temp / "state").string(),
+         std::string(PW_TEST_BINARY_DIR) + "/packwright", "-i:" + a, "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    // With a window the status texts stay in it: only the run's last line is written.
+    EXPECT_EQ(run.errors, "packwright: exit code 0: every output completed\n");
+    EXPECT_TRUE(std::filesystem::exists(temp / "a.vob.mpg"));
+}
+
 TEST_F(UnattendedRunTest, HelpAndVersionPrintAndEnd) {
     auto run = Packwright({"--help"});
     EXPECT_EQ(run.exitCode, 0);
