@@ -35,7 +35,7 @@ ChainedSignal chain[] = {
 std::atomic<uint32_t> dumpWritten{0};
 std::atomic<int> dumpWriterThread{0};
 std::atomic<bool> dumpFinished{false};
-std::terminate_handler previousTerminate = nullptr;
+std::terminate_handler previousFilter = nullptr;
 bool terminateInstalled = false;
 
 ChainedSignal* Find(int signalNumber) {
@@ -109,7 +109,7 @@ void OnSignal(int signalNumber, siginfo_t* info, void* context) {
     crash.signalNumber = SIGABRT;
     crash.context = &here;
     DumpOnce(crash, kUnhandledTag);
-    if (previousTerminate != nullptr) previousTerminate();
+    if (previousFilter != nullptr) previousFilter();
     std::abort();
 }
 
@@ -157,7 +157,7 @@ void PrepareForFaults() {
 void InstallCrashFilter() {
     PrepareForFaults();
     if (!terminateInstalled) {
-        previousTerminate = std::set_terminate(OnTerminate);
+        previousFilter = std::set_terminate(OnTerminate);
         terminateInstalled = true;
     }
     Install(SIGABRT);
