@@ -169,8 +169,11 @@ void TForm::Show() {
     if (!placed_ || position_ == TPosition::MainFormCenter) PlaceOnScreen();
     placed_ = true;
     window_->show();
-    window_->raise();
-    window_->activateWindow();
+    // Without a screen there is nothing to raise (the platform would say so).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window_->raise();
+        window_->activateWindow();
+    }
 }
 
 void TForm::Hide() {
