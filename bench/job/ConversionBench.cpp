@@ -10,9 +10,11 @@
 #include "engine/ConversionJob.h"
 
 #include <benchmark/benchmark.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "bench/support/BestTimeReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,23 +146,6 @@ long PeakMemoryOfConversion() {
         return -1;
     return usage.ru_maxrss * 1024L;
 }
-
-// Keeps the best time of each benchmark for the ratios.
-class BestTimeReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
-                continue;
-            const double perIteration =
-                run.real_accumulated_time / static_cast<double>(run.iterations);
-            auto [it, added] = best.emplace(run.run_name.function_name, perIteration);
-            if (!added && perIteration < it->second) it->second = perIteration;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> best;
-};
 
 }  // namespace
 

@@ -7,8 +7,10 @@
 #include "streams/XMultiFileStream.h"
 
 #include <benchmark/benchmark.h>
+
 #include <fcntl.h>
 #include <unistd.h>
+#include "bench/support/BestTimeReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,21 +84,6 @@ BENCHMARK(BM_MultiFileStreamOverlapped)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->Repetitions(8);
-
-// Keeps the best time of each benchmark for the ratio.
-class BestTimeReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
-            auto [it, added] = best.emplace(run.run_name.function_name, perIteration);
-            if (!added && perIteration < it->second) it->second = perIteration;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> best;
-};
 
 }  // namespace
 
