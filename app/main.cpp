@@ -259,6 +259,10 @@ void TMainForm::ResetProgressDisplay() {
 }
 
 void TMainForm::SetBusy(bool busy) {
+    SetBusyState(busy, true);
+}
+
+void TMainForm::SetBusyState(bool busy, bool resetProgress) {
     OpenFileButton.SetEnabled(!busy);
     OpenFileEdit.SetEnabled(!busy);
     // A job must not be disturbed by a new input list or a changed switch.
@@ -282,17 +286,15 @@ void TMainForm::SetBusy(bool busy) {
         SaveFileEdit.SetEnabled(canConvert);
         SortFileButton.SetEnabled(canConvert);
         CheckBox.SetEnabled(InputCount() >= 2);
-        ResetProgressDisplay();
+        if (resetProgress) {
+            ResetProgressDisplay();
+        } else {
+            // The bar keeps the job's end on show; the taskbar button is done.
+            Taskbar().SetTaskbarValue(0, static_cast<uint64_t>(ProgressBar.Max()));
+            Taskbar().SetTaskbarState(kProgressNone);
+        }
     }
     ProcessMessages();
-}
-
-void TMainForm::SetIdleKeepingProgress() {
-    const int position = ProgressBar.Position();
-    const vcl::TProgressBarState state = ProgressBar.State();
-    SetBusy(false);
-    ProgressBar.SetState(state);
-    ProgressBar.SetPosition(position);
 }
 
 void TMainForm::SetInputs(const XString& list) {
@@ -358,7 +360,7 @@ void TMainForm::ConvertButtonClick() {
     SetBusy(true);
     ConversionJob job(*this, Lists(), OverwritePolicy{askBeforeOverwrite, overwriteAnswer});
     lastOutcome = job.Run();
-    SetIdleKeepingProgress();
+    SetBusyState(false, false);
 }
 
 void TMainForm::EXClick() {

@@ -112,8 +112,8 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     void RunCommandLine(const std::vector<XString>& arguments);
     void ResetProgressDisplay();
     void FilesDropped(const XString& files);
-    // Idle with the end of a job still shown (its 100 % and status text).
-    void SetIdleKeepingProgress();
+    // SetBusy; idle with resetProgress false keeps the end of a job on show.
+    void SetBusyState(bool busy, bool resetProgress);
 
     XString convertCaption = u"Convert to MPG";
     XString abortCaption = u"Abort";

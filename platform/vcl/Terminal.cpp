@@ -71,6 +71,12 @@ void Progress(int64_t position, int64_t maximum, ProgressState state) {
     int percent = 0;
     if (maximum > 0 && position > 0)
         percent = static_cast<int>(position >= maximum ? 100 : position * 100 / maximum);
+    if (percent == 0 && state == ProgressState::Normal) {
+        // Nothing done: no line (an idle bar, or a job about to start).
+        ClearProgressLine();
+        lastPercent = -1;
+        return;
+    }
     if (percent == lastPercent && state == lastState && progressOpen) return;
     lastPercent = percent;
     lastState = state;
