@@ -129,6 +129,28 @@ TEST_F(JobWiringTest, APressDuringAJobAbortsIt) {
     EXPECT_EQ(pwtest::Bytes(output.end() - 4, output.end()), (pwtest::Bytes{0, 0, 1, 0xB9}));
 }
 
+TEST_F(JobWiringTest, ClosingTheWindowDuringAJobAbortsIt) {
+    const XString input = Synthetic("long.vob", 4096);
+    Fault(input, 0, UINT64_MAX, 0, 40);
+    auto w = MakeWindows({"-i:" + Utf8(input), "-run"});
+    TMainForm& m = w->main;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!m.Busy() || m.ProgressBar.Position() == 0) return;
+        closer.stop();
+        m.Close();
+    });
+    closer.start();
+    RunLoop();
+    ASSERT_TRUE(m.LastOutcome());
+    EXPECT_EQ(*m.LastOutcome(), ConversionOutcome::Aborted);
+    EXPECT_FALSE(m.ClosedBySwitch());
+    EXPECT_FALSE(m.Showing());
+    EXPECT_LT(std::filesystem::file_size(Path("long.vob.mpg")),
+              std::filesystem::file_size(Path("long.vob")));
+}
+
 TEST_F(JobWiringTest, UnreadableBytesAreSkippedAndReported) {
     const XString input = Synthetic("scratched.vob", 1024);
     Fault(input, 600000, 1000, win32::ERROR_CRC);

@@ -42,6 +42,16 @@ TEST_F(MainWindowTest, StartsIdleWithNothingToConvert) {
     EXPECT_EQ(Utf8(m.I.Caption()), "Made possible by Corvane [Check it out]");
 }
 
+TEST_F(MainWindowTest, TheMainWindowMadeTheOneApplicationObject) {
+    auto w = MakeWindows();
+    ASSERT_NE(MyApplication::Instance(), nullptr);
+    EXPECT_EQ(MyVCLApplication::taskbarWindow, &w->main);
+    EXPECT_EQ(Utf8(MyApplication::Instance()->exeFileName), "gui_windows_test");
+    EXPECT_THROW(MyVCLApplication(u"/x/y", u"t", nullptr, u""), vcl::Exception);
+    w.reset();
+    EXPECT_EQ(MyApplication::Instance(), nullptr);
+}
+
 TEST_F(MainWindowTest, TypingIntoTheInputFieldRewritesTheOutputsOnEveryKey) {
     auto w = MakeWindows();
     TMainForm& m = w->main;
