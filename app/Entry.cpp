@@ -30,6 +30,13 @@ bool HasArgument(const std::vector<XString>& arguments, const char16_t* word) {
     return false;
 }
 
+// The "c" switch: the run is to end by itself.
+bool AsksToClose(const std::vector<XString>& arguments) {
+    for (const CommandAction& action : ParseCommandLine(arguments, XString()))
+        if (action.kind == CommandAction::Kind::Close) return true;
+    return false;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -112,8 +119,7 @@ int PackwrightMain(int argc, char** argv) {
         auto mainForm = std::make_unique<TMainForm>(arguments);
         auto optionsForm = std::make_unique<TOptionsForm>();
         auto sortForm = std::make_unique<TSortForm>();
-        if (app.TerminalMode() && !HasArgument(arguments, u"-c") &&
-            !HasArgument(arguments, u"/c") && !HasArgument(arguments, u"\\c"))
+        if (app.TerminalMode() && !AsksToClose(arguments))
             vcl::terminal::Line(
                 u"packwright: no display, so no window: it runs until the -c switch or Ctrl+C "
                 u"ends it");
@@ -124,7 +130,11 @@ int PackwrightMain(int argc, char** argv) {
         optionsForm.reset();
         mainForm.reset();
     } catch (...) {
-        app.ShowException(vcl::TApplication::ToException(std::current_exception()));
+        const vcl::Exception error = vcl::TApplication::ToException(std::current_exception());
+        app.ShowException(error);
+        // A run meant to end by itself did not get there: that is a failure.
+        unattended = AsksToClose(arguments);
+        outcome = ConversionOutcome::Failed;
     }
     SetOpenDialogFactory(nullptr);
     app.Finish();

@@ -358,8 +358,15 @@ void TMainForm::ConvertButtonClick() {
     }
     abortRequested = false;  // a press that came after the last job ended
     SetBusy(true);
-    ConversionJob job(*this, Lists(), OverwritePolicy{askBeforeOverwrite, overwriteAnswer});
-    lastOutcome = job.Run();
+    // A job that ends by an exception has failed, and the window must not stay busy.
+    lastOutcome = ConversionOutcome::Failed;
+    try {
+        ConversionJob job(*this, Lists(), OverwritePolicy{askBeforeOverwrite, overwriteAnswer});
+        lastOutcome = job.Run();
+    } catch (...) {
+        SetBusyState(false, false);
+        throw;
+    }
     SetBusyState(false, false);
 }
 

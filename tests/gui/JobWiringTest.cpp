@@ -206,6 +206,28 @@ TEST_F(JobWiringTest, AMissingInputIsReportedAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(Path("gone.vob.mpg")));
 }
 
+TEST_F(JobWiringTest, AJobEndedByAnExceptionCountsAsFailedAndLeavesTheWindowIdle) {
+    const XString input = TouchFile("in.vob");
+    auto w = MakeWindows({"-i:" + Utf8(input)});
+    std::filesystem::remove(Path("in.vob"));
+    bool thrown = false;
+    vcl::SetMessageBoxHook([&](const vcl::MessageBoxRequest& request) {
+        boxes.push_back({Utf8(request.caption), Utf8(request.text), request.flags});
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("no memory for a message");
+        }
+        return vcl::IDOK;
+    });
+    w->main.ConvertButton.Click();
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(*w->main.LastOutcome(), ConversionOutcome::Failed);
+    EXPECT_EQ(ExitCodeFor(w->main.LastOutcome()), 1);
+    EXPECT_FALSE(w->main.Busy());
+    EXPECT_EQ(Utf8(w->main.ConvertButton.Caption()), "Convert to MPG");
+    EXPECT_EQ(Utf8(w->main.StatusBar.SimpleText()), "no memory for a message");
+}
+
 TEST_F(JobWiringTest, TheOptionsSwitchesReachTheNextJobWithoutARestart) {
     if (!pwtest::HaveFfmpeg()) GTEST_SKIP() << pwtest::noFfmpegMessage;
     const XString a = Sample("a.vob");
