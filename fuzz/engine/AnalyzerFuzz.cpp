@@ -26,8 +26,10 @@ std::vector<uint8_t> Convert(const uint8_t* data, size_t size, const ExtractOpti
     size_t consumed = 0;
     for (size_t offset = 0;;) {
         const size_t n = offset < size ? std::min(next(), size - offset) : 0;
+        // Each chunk in its own allocation: a read past its end is caught.
+        const std::vector<uint8_t> chunk(data + offset, data + offset + n);
         const uint32_t written =
-            analyzer.Analyze(n ? data + offset : nullptr, static_cast<int32_t>(n), area);
+            analyzer.Analyze(n ? chunk.data() : nullptr, static_cast<int32_t>(n), area);
         consumed += n;
         output.insert(output.end(), area, area + written);
         // Final end codes aside, output never outgrows input by more than 26.

@@ -21,8 +21,10 @@ inline Bytes Convert(const Bytes& input, const ExtractOptions& options, const Ch
     Bytes output;
     for (size_t offset = 0; offset < input.size();) {
         const size_t n = std::min(plan(offset), input.size() - offset);
+        // Each chunk in its own allocation: a read past its end is caught.
+        const Bytes chunk(input.begin() + offset, input.begin() + offset + n);
         const uint32_t written =
-            analyzer.Analyze(input.data() + offset, static_cast<int32_t>(n), area.data());
+            analyzer.Analyze(chunk.data(), static_cast<int32_t>(n), area.data());
         output.insert(output.end(), area.begin(), area.begin() + written);
         offset += n;
     }
