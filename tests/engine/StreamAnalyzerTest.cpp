@@ -55,6 +55,15 @@ TEST(StreamAnalyzer, RewritesPackClockAndRebasesTimestamps) {
     EXPECT_EQ(units[4].pts, Ticks(320));
     EXPECT_EQ(units[5].scrBase, Ticks(40));
     EXPECT_EQ(units[6].pts, Ticks(540));
+    // The fields carry their prefixes: '0011' PTS with '0001' DTS, '0010' alone.
+    Bytes fields(15);
+    PutTimestamp(&fields[0], 0x3, Ticks(500));
+    PutTimestamp(&fields[5], 0x1, Ticks(460));
+    PutTimestamp(&fields[10], 0x2, Ticks(300));
+    EXPECT_EQ(Bytes(out.begin() + units[2].offset + 9, out.begin() + units[2].offset + 19),
+              Bytes(fields.begin(), fields.begin() + 10));
+    EXPECT_EQ(Bytes(out.begin() + units[3].offset + 9, out.begin() + units[3].offset + 14),
+              Bytes(fields.begin() + 10, fields.end()));
     // Everything but clock and timestamps is copied.
     EXPECT_EQ(out.size(), in.Data().size() + synthesizedHeader.size() + 4);
 }
@@ -79,6 +88,22 @@ TEST(StreamAnalyzer, SynthesizesSystemHeaderOnlyWhereMissing) {
     noVideo.VideoPackets = false;
     EXPECT_EQ(Ids(Walk(Convert(bare.Data(), noVideo))),
               (std::vector<uint8_t>{0xBA, 0xC0, 0xBB, 0xB9}));
+}
+
+// The rate bound comes from the last pack header with a non-zero mux rate.
+TEST(StreamAnalyzer, SynthesizedRateBoundFollowsMuxRate) {
+    constexpr uint32_t rate = 0x2A5A5;
+    PsBuilder mpeg2;
+    mpeg2.Mpeg2Pack(0, rate).Mpeg2Pack(1800, 0).Pes(PesSpec(0xE0).Pts(0));
+    PsBuilder mpeg1;
+    mpeg1.Mpeg1Pack(0, rate).Mpeg1Pack(1800, 0).Pes(PesSpec(0xE0).Pts(0).Mpeg1());
+    for (const PsBuilder* in : {&mpeg2, &mpeg1}) {
+        const Bytes out = Convert(in->Data());
+        const auto units = Walk(out);
+        ASSERT_EQ(Ids(units), (std::vector<uint8_t>{0xBA, 0xBA, 0xBB, 0xE0, 0xB9}));
+        const Bytes header = UnitBytes(out, units[2]);
+        EXPECT_EQ(Bytes(header.begin() + 6, header.begin() + 9), (Bytes{0x85, 0x4B, 0x4B}));
+    }
 }
 
 TEST(StreamAnalyzer, ScrStepRule) {
@@ -255,6 +280,34 @@ TEST(StreamAnalyzer, PtsInsertionSkipsPacketThatWouldOutgrowItsLength) {
     EXPECT_EQ(units[3].pts, 0u);
 }
 
+TEST(StreamAnalyzer, PtsInsertionUpToItsLimits) {
+    const PesSpec cases[] = {
+        PesSpec(0xE0).Payload(0),                       // L = 3
+        PesSpec(0xE0).Payload(1).ExtraHeaderData(250),  // header data length becomes 255
+        PesSpec(0xE0).Payload(0xFFFF - 5 - 3),          // L + 5 = 65,535
+    };
+    for (const PesSpec& video : cases) {
+        PsBuilder in;
+        in.Mpeg2Pack(Ticks(1000)).Mpeg2Pack(Ticks(1040)).Pes(video);
+        const auto units = Walk(Convert(in.Data()));
+        ASSERT_EQ(Ids(units), (std::vector<uint8_t>{0xBA, 0xBA, 0xBB, 0xE0, 0xB9}));
+        EXPECT_EQ(units[3].pts, Ticks(40)) << video.payload;
+        EXPECT_EQ(units[3].size, (*WalkStream(in.Data()))[2].size + 5) << video.payload;
+    }
+}
+
+TEST(StreamAnalyzer, PtsInsertionKeepsTheOtherFlagBits) {
+    // Flags '01' (no timestamp) with the six low bits set.
+    PsBuilder in;
+    in.Mpeg2Pack(Ticks(1000)).Raw({0x00, 0x00, 0x01, 0xE0, 0x00, 0x04, 0x81, 0x7F, 0x00, 0xAA});
+    const Bytes out = Convert(in.Data());
+    const auto units = Walk(out);
+    ASSERT_EQ(Ids(units), (std::vector<uint8_t>{0xBA, 0xBB, 0xE0, 0xB9}));
+    Bytes expected = {0x00, 0x00, 0x01, 0xE0, 0x00, 0x09, 0x81, 0xBF, 0x05, 0, 0, 0, 0, 0, 0xAA};
+    PutTimestamp(&expected[9], 0x2, 0);
+    EXPECT_EQ(UnitBytes(out, units[2]), expected);
+}
+
 TEST(StreamAnalyzer, WritesPackStuffingBytes) {
     PsBuilder in;
     in.Mpeg2Pack(Ticks(100), 25200, 3).Plain(0xBE, 8);
@@ -274,15 +327,26 @@ TEST(StreamAnalyzer, RebasedTimestampBelowZeroWraps) {
 }
 
 TEST(StreamAnalyzer, PacketTooShortForItsTimestampsIsCopied) {
-    // Flags announce PTS and DTS, but the packet ends inside them.
-    const Bytes shortAudio = {0x00, 0x00, 0x01, 0xC0, 0x00, 0x08, 0x81,
+    // The header announces PTS and DTS, but the packet ends inside the DTS.
+    const Bytes mpeg2Audio = {0x00, 0x00, 0x01, 0xC0, 0x00, 0x08, 0x81,
                               0xC0, 0x0A, 0x31, 0x00, 0x05, 0xBF, 0x21};
-    PsBuilder in;
-    in.Mpeg2Pack(Ticks(1000)).Raw(shortAudio);
-    const Bytes out = Convert(in.Data());
-    const auto units = Walk(out);
-    ASSERT_EQ(units.size(), 3u);
-    EXPECT_EQ(UnitBytes(out, units[1]), shortAudio);
+    const Bytes mpeg1Audio = {0x00, 0x00, 0x01, 0xC0, 0x00, 0x07, 0x31,
+                              0x00, 0x05, 0xBF, 0x21, 0x11, 0x00};
+    for (const bool mpeg2 : {true, false}) {
+        const Bytes& shortAudio = mpeg2 ? mpeg2Audio : mpeg1Audio;
+        PsBuilder in;
+        if (mpeg2) {
+            in.Mpeg2Pack(Ticks(1000));
+        } else {
+            in.Mpeg1Pack(Ticks(1000));
+        }
+        in.Raw(shortAudio).Plain(0xBE, 20);
+        const Bytes out = Convert(in.Data());
+        const auto units = Walk(out);
+        ASSERT_EQ(units.size(), 4u) << mpeg2;
+        EXPECT_EQ(UnitBytes(out, units[1]), shortAudio) << mpeg2;
+        EXPECT_EQ(UnitBytes(out, units[2]), UnitBytes(in.Data(), (*WalkStream(in.Data()))[2]));
+    }
 }
 
 TEST(StreamAnalyzer, Mpeg1PesHeadersAreReadInTheirOwnSyntax) {
@@ -350,11 +414,34 @@ TEST(StreamAnalyzer, FalseStartCodeInCutPacketIsNotTakenAsStructure) {
 TEST(StreamAnalyzer, UnknownPackMarkerUsesLastSyntax) {
     PsBuilder in;
     in.Mpeg2Pack(Ticks(1000)).Mpeg2Pack(Ticks(1040)).Pes(PesSpec(0xC0).Pts(Ticks(1100)));
-    Bytes input = in.Data();
-    input[14 + 4] = 0x00;  // second pack: marker bits not recognised
-    const auto units = Walk(Convert(input));
-    ASSERT_EQ(Ids(units), (std::vector<uint8_t>{0xBA, 0xBA, 0xC0, 0xB9}));
-    EXPECT_EQ(units[1].size, 14u);
+    for (const uint8_t marker : {0x00, 0x30, 0x80}) {  // second pack: bits not recognised
+        Bytes input = in.Data();
+        input[14 + 4] = marker;
+        const auto units = Walk(Convert(input));
+        ASSERT_EQ(Ids(units), (std::vector<uint8_t>{0xBA, 0xBA, 0xC0, 0xB9})) << int{marker};
+        EXPECT_EQ(units[1].size, 14u) << int{marker};
+    }
+}
+
+// An empty chunk is a final run in the middle of the output: the cut packet
+// held is dropped, an end code written, and the next chunk starts afresh.
+TEST(StreamAnalyzer, EmptyChunkMidOutputIsAFinalRun) {
+    PsBuilder first;
+    first.Mpeg2Pack(0).Pes(PesSpec(0xC0).Pts(0).Payload(100));
+    const Bytes cut(first.Data().begin(), first.Data().begin() + 60);
+    PsBuilder second;
+    second.Plain(0xBE, 10).Mpeg2Pack(1800);
+    std::vector<uint8_t> area(StreamAnalyzer::outputAreaSize);
+    StreamAnalyzer analyzer({});
+    Bytes out;
+    for (const Bytes* chunk : {&cut, &second.Data()}) {
+        uint32_t n =
+            analyzer.Analyze(chunk->data(), static_cast<int32_t>(chunk->size()), area.data());
+        out.insert(out.end(), area.begin(), area.begin() + n);
+        n = analyzer.Analyze(chunk->data(), 0, area.data());
+        out.insert(out.end(), area.begin(), area.begin() + n);
+    }
+    EXPECT_EQ(Ids(Walk(out)), (std::vector<uint8_t>{0xBA, 0xB9, 0xBE, 0xBA, 0xB9}));
 }
 
 TEST(StreamAnalyzer, SkipsGarbageZeroLengthPacketsAndElementaryCodes) {
@@ -397,6 +484,31 @@ TEST(StreamAnalyzer, ChunkLongerThanCarryCapacityKeepsNewestBytes) {
     const uint32_t written =
         analyzer.Analyze(input.data(), static_cast<int32_t>(input.size()), area.data());
     EXPECT_EQ(written, tail.Data().size() + StreamAnalyzer::maxRunGrowth);
+    Bytes expected = Convert(newest);
+    expected.resize(expected.size() - 4);  // without the final end code
+    EXPECT_EQ(Bytes(area.begin(), area.begin() + written), expected);
+}
+
+// Held bytes and a chunk that together pass carryCapacity: the oldest held
+// bytes go, and the run reads the newest carryCapacity bytes.
+TEST(StreamAnalyzer, HeldAndNewBytesBeyondCapacityKeepNewest) {
+    constexpr size_t capacity = StreamAnalyzer::carryCapacity;
+    PsBuilder in;
+    in.Pes(PesSpec(0xC0).Pts(0).Payload(30000));
+    const size_t firstChunk = 20000;  // ends inside the audio packet, which is held
+    Bytes input = in.Data();
+    input.resize(firstChunk + capacity - 10000, 0x47);
+    PsBuilder tail;
+    tail.Mpeg2Pack(1800).Plain(0xBE, 100);
+    std::copy(tail.Data().begin(), tail.Data().end(), input.end() - tail.Data().size());
+
+    std::vector<uint8_t> area(StreamAnalyzer::outputAreaSize);
+    StreamAnalyzer analyzer({});
+    EXPECT_EQ(analyzer.Analyze(input.data(), firstChunk, area.data()), 0u);
+    const Bytes second(input.begin() + firstChunk, input.end());
+    const uint32_t written =
+        analyzer.Analyze(second.data(), static_cast<int32_t>(second.size()), area.data());
+    const Bytes newest(input.end() - capacity, input.end());
     Bytes expected = Convert(newest);
     expected.resize(expected.size() - 4);  // without the final end code
     EXPECT_EQ(Bytes(area.begin(), area.begin() + written), expected);
