@@ -3,6 +3,7 @@
 // aborting it, read errors, the overwrite question and the options' switches.
 
 #include <QTimer>
+#include <algorithm>
 
 #include "app/ExitStatus.h"
 #include "platform/vcl/Application.h"
@@ -114,7 +115,9 @@ TEST_F(JobWiringTest, APressDuringAJobAbortsIt) {
 
     EXPECT_TRUE(menuLockedDuringJob);
     ASSERT_GE(statusWhileBusy.size(), 2u);
-    EXPECT_EQ(statusWhileBusy.front().rfind("Processing: ", 0), 0u);
+    // The timer may first see the status from before the job's first chunk.
+    EXPECT_TRUE(std::any_of(statusWhileBusy.begin(), statusWhileBusy.end(),
+                            [](const std::string& s) { return s.rfind("Processing: ", 0) == 0; }));
     EXPECT_EQ(statusWhileBusy.back(), "Conversion Aborting");
     ASSERT_TRUE(m.LastOutcome());
     EXPECT_EQ(*m.LastOutcome(), ConversionOutcome::Aborted);
