@@ -141,7 +141,7 @@ void ConversionJob::ProduceOutput(int32_t index) {
     }
     // An abort that came in while the question was open leaves an existing file untouched.
     if (host.TakeAbortRequest()) {
-        stop = abortSeen = true;
+        stop = abortSeen = workLeft = true;
         return;
     }
 

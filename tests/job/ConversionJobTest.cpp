@@ -104,6 +104,28 @@ TEST_F(ConversionJobTest, AbortAfterFirstChunkEndsTheOutputAndStartsNoOther) {
     EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
 }
 
+// The press comes before the only output starts (at the first display update, or while the
+// overwrite question is open): nothing is written, and the job does not count as completed.
+TEST_F(ConversionJobTest, AbortBeforeTheLastOutputStartsIsAnAbort) {
+    WriteDvdLike(dir / "a.vob", 20);
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing output" : "new output");
+        fs::remove(dir / "a.mpg");
+        if (existing) WriteBytes(dir / "a.mpg", {1, 2, 3});
+        RecordingHost host;
+        host.answers = {true};
+        host.onMessages = [&] {
+            if (!existing || !host.questions.empty()) host.abortRequested = true;
+        };
+        EXPECT_EQ(RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"}), ConversionOutcome::Aborted);
+        EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+        if (existing)
+            EXPECT_EQ(ReadBytes(dir / "a.mpg"), (Bytes{1, 2, 3}));
+        else
+            EXPECT_FALSE(fs::exists(dir / "a.mpg"));
+    }
+}
+
 TEST_F(ConversionJobTest, LongerOlderOutputEndsAtTheNewLength) {
     const Bytes a = WriteDvdLike(dir / "a.vob", 300);
     WriteBytes(dir / "a.mpg", Bytes(3 * a.size(), 0xEE));
