@@ -43,6 +43,13 @@ bool EveryInputOpen(InputStream& stream, size_t nameCount) {
     return true;
 }
 
+// Whether a file the stream opened is the named file (a prompted name is known only then).
+bool AnyMemberIs(XMultiFileStream& stream, const XString& fileName) {
+    for (uint32_t i = 0; i < stream.MemberCount(); ++i)
+        if (IsSameFile(fileName, stream.Member(i)->Name())) return true;
+    return false;
+}
+
 const XString& CurrentMemberName(XMultiFileStream& input) {
     XFileStream* member = input.Current();
     return member != nullptr ? member->Name() : input.Name();
@@ -111,10 +118,8 @@ bool ConversionJob::CheckInputsAndScale() {
         ShowFailure(kInaccessibleCaption, kInaccessibleText);
     } else {
         XString outputName;
-        if (OutputIsAnInput(outputName)) {
-            ShowFailure(kOutputErrorCaption,
-                        u"Following output file is also one of the input files:\n\n" + outputName +
-                            u"\n\nPlease choose another name.\n\nConversion will be aborted");
+        if (OutputIsAnInput(outputName, *check)) {
+            ShowOutputIsInput(outputName);
             usable = false;
         }
     }
@@ -122,15 +127,22 @@ bool ConversionJob::CheckInputsAndScale() {
     return usable;
 }
 
-bool ConversionJob::OutputIsAnInput(XString& outputName) const {
+bool ConversionJob::OutputIsAnInput(XString& outputName, XMultiFileStream& inputs) const {
     for (int32_t o = 0; o < lists.OutputCount(); ++o) {
         outputName = lists.OutputName(o);
         for (int32_t i = 0; i < lists.InputCount(); ++i) {
             const XString inputName = lists.InputName(i);
             if (outputName == inputName || IsSameFile(outputName, inputName)) return true;
         }
+        if (AnyMemberIs(inputs, outputName)) return true;
     }
     return false;
+}
+
+void ConversionJob::ShowOutputIsInput(const XString& outputName) {
+    ShowFailure(kOutputErrorCaption,
+                u"Following output file is also one of the input files:\n\n" + outputName +
+                    u"\n\nPlease choose another name.\n\nConversion will be aborted");
 }
 
 void ConversionJob::ProduceOutput(int32_t index) {
@@ -159,6 +171,11 @@ void ConversionJob::ProduceOutput(int32_t index) {
     // without it), and the job reports the failure at its end.
     if (out.input->MemberCount() != names.size()) failed = true;
     if (!out.input->IsOpen()) return;
+    if (AnyMemberIs(*out.input, outputName)) {
+        ShowOutputIsInput(outputName);
+        stop = true;
+        return;
+    }
 
     using namespace win32;
     out.output = std::make_unique<WinAPIFileStream>(

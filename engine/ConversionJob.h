@@ -60,7 +60,8 @@ class ConversionJob {
     struct OutputState;
 
     bool CheckInputsAndScale();
-    bool OutputIsAnInput(XString& outputName) const;
+    bool OutputIsAnInput(XString& outputName, XMultiFileStream& inputs) const;
+    void ShowOutputIsInput(const XString& outputName);
     void ShowFailure(const XString& caption, const XString& text);
     void ProduceOutput(int32_t index);
     void RunCycle(OutputState& out);

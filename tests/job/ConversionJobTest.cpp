@@ -5,6 +5,7 @@
 #include "engine/ConversionJob.h"
 #include "foundation/Logger.h"
 #include "platform/win32/Win32Testing.h"
+#include "streams/XOpenDialog.h"
 #include "tests/job/JobTestSupport.h"
 #include "tests/job/RecordingHost.h"
 #include "tests/support/Command.h"
@@ -282,6 +283,53 @@ TEST_F(ConversionJobTest, OutputThatIsAnInputIsRefused) {
         EXPECT_EQ(ReadBytes(dir / "b.vob"), b);
         EXPECT_FALSE(fs::exists(dir / "a.mpg"));
         EXPECT_FALSE(fs::exists(dir / "b.mpg"));
+    }
+}
+
+// A dialog that answers each prompt with the next of its picks.
+class PickingDialog : public XOpenDialog {
+  public:
+    explicit PickingDialog(XString pick) : chosen(std::move(pick)) {}
+    void SetTitle(const XString&) override {}
+    void SetInitialDir(const XString&) override {}
+    XString GetFiles() override { return chosen; }
+    void SetFileName(const XString&) override {}
+    void SetFilter(const XString&) override { MarkFilterSet(); }
+    void SetFilterIndex(int) override {}
+    int GetFilterIndex() override { return 1; }
+    void AddOption(uint8_t) override {}
+    bool Execute() override { return true; }
+
+  private:
+    XString chosen;
+};
+
+// An input named through the open-file prompt is only known once it is opened: the file the
+// user picks there must not be written over either.
+TEST_F(ConversionJobTest, OutputPickedAsPromptedInputIsRefused) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 20);
+    const Bytes old = WriteDvdLike(dir / "a.mpg", 30);
+    const XString vob = XString::FromOsName((dir / "a.vob").string());
+    const XString mpg = XString::FromOsName((dir / "a.mpg").string());
+    // The same pick every time, and a first pick (the check) that differs from the second.
+    const std::vector<std::vector<XString>> pickLists = {{mpg, mpg, mpg}, {vob, mpg, mpg}};
+    for (const std::vector<XString>& picks : pickLists) {
+        size_t asked = 0;
+        SetOpenDialogFactory([&] {
+            return std::make_unique<PickingDialog>(picks[std::min(asked++, picks.size() - 1)]);
+        });
+        RecordingHost host;
+        ConversionJob job(host, {u"\\\\#\\ofd(Pick)" + vob, mpg, false}, {false, true});
+        EXPECT_EQ(job.Run(), ConversionOutcome::Failed);
+        SetOpenDialogFactory(nullptr);
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_EQ(host.warnings[0].text,
+                  "Following output file is also one of the input files:\n\n" + mpg.ToUtf8() +
+                      "\n\nPlease choose another name.\n\nConversion "
+                      "will be aborted");
+        EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+        EXPECT_EQ(ReadBytes(dir / "a.mpg"), old);
+        EXPECT_EQ(ReadBytes(dir / "a.vob"), a);
     }
 }
 
