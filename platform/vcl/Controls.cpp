@@ -370,8 +370,8 @@ void TProgressBar::Echo() {
     const auto state = state_ == TProgressBarState::Error    ? terminal::ProgressState::Error
                        : state_ == TProgressBarState::Paused ? terminal::ProgressState::Paused
                                                              : terminal::ProgressState::Normal;
-    terminal::Progress(int64_t{bar_->value()} - bar_->minimum(), int64_t{max_} - bar_->minimum(),
-                       state);
+    terminal::Progress(int64_t{bar_->value()} - bar_->minimum(),
+                       int64_t{bar_->maximum()} - bar_->minimum(), state);
 }
 
 // --- TStatusBar -------------------------------------------------------------

@@ -166,7 +166,6 @@ class TProgressBar : public TControl {
   private:
     void Echo();
     QProgressBar* bar_;
-    int max_ = 100;
     TProgressBarState state_ = TProgressBarState::Normal;
 };
 
