@@ -269,6 +269,8 @@ void TMainForm::SetBusyState(bool busy, bool resetProgress) {
     OF.SetEnabled(!busy);
     O1.SetEnabled(!busy);
     if (busy) {
+        // The file order window would hand back a new input list.
+        SortFileButton.SetEnabled(false);
         ConvertButton.SetEnabled(true);
         ConvertButton.SetCaption(abortCaption);
         ConvertButton.SetPicture(vcl::TStockPicture::Abort, true);

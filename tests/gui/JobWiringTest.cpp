@@ -132,6 +132,46 @@ TEST_F(JobWiringTest, APressDuringAJobAbortsIt) {
     EXPECT_EQ(pwtest::Bytes(output.end() - 4, output.end()), (pwtest::Bytes{0, 0, 1, 0xB9}));
 }
 
+TEST_F(JobWiringTest, TheFileOrderCannotBeChangedDuringAJob) {
+    const XString a = Synthetic("a.vob", 4096);
+    const XString b = Synthetic("b.vob", 64);
+    Fault(a, 0, UINT64_MAX, 0, 40);
+    auto w = MakeWindows({"-i:" + Utf8(a) + "|" + Utf8(b)});
+    TMainForm& m = w->main;
+    TSortForm& s = w->sort;
+    // Should the window come up, it hands back the inputs in another order.
+    QTimer sorter;
+    sorter.setInterval(5);
+    QObject::connect(&sorter, &QTimer::timeout, [&] {
+        if (!s.Modal() || !s.Showing()) return;
+        s.ListView.SetSelected(1);
+        s.UpDown.Click(vcl::TUDBtnType::Next);
+        s.OKButton.Click();
+    });
+    sorter.start();
+
+    bool sortButtonEnabled = true;
+    bool stillBusyAfterPress = false;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!m.Busy() || m.ProgressBar.Position() == 0) return;
+        watcher.stop();
+        sortButtonEnabled = m.SortFileButton.Enabled();
+        m.SortFileButton.Click();
+        stillBusyAfterPress = m.Busy();
+        m.ConvertButton.Click();
+    });
+    watcher.start();
+    m.ConvertButton.Click();
+
+    EXPECT_FALSE(sortButtonEnabled);
+    EXPECT_TRUE(stillBusyAfterPress);
+    EXPECT_EQ(Utf8(m.OpenFileEdit.Text()), Utf8(a + u"|" + b));
+    EXPECT_EQ(*m.LastOutcome(), ConversionOutcome::Aborted);
+    EXPECT_TRUE(m.SortFileButton.Enabled());
+}
+
 TEST_F(JobWiringTest, ClosingTheWindowDuringAJobAbortsIt) {
     const XString input = Synthetic("long.vob", 4096);
     Fault(input, 0, UINT64_MAX, 0, 40);
