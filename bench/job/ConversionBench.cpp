@@ -166,18 +166,12 @@ int main(int argc, char** argv) {
 
     const long peak = PeakMemoryOfConversion();
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::map<std::string, double> best = RunInterleavedForBestTimes(argc, argv);
     fs::remove_all(outputFolder);
 
-    const double job = reporter.best["BM_Job"];
-    const double cat = reporter.best["BM_Cat"];
-    const double ffmpeg = reporter.best["BM_Ffmpeg"];
+    const double job = best["BM_Job"];
+    const double cat = best["BM_Cat"];
+    const double ffmpeg = best["BM_Ffmpeg"];
     if (job > 0 && cat > 0) std::printf("ratio job / cat: %.3f (target <= 1.2)\n", job / cat);
     if (job > 0 && ffmpeg > 0)
         std::printf("ratio ffmpeg / job: %.2f (target >= 3)\n", ffmpeg / job);

@@ -96,18 +96,11 @@ int main(int argc, char** argv) {
     std::vector<char> warm(kBlock);
     PlainRead(warm);  // page cache warm for both
 
-    // Alternating the two in random order keeps load from elsewhere from favouring one.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    BestTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::map<std::string, double> best = RunInterleavedForBestTimes(argc, argv);
     std::filesystem::remove_all(pattern);
 
-    double plain = reporter.best["BM_PlainRead"];
-    double stream = reporter.best["BM_MultiFileStreamOverlapped"];
+    double plain = best["BM_PlainRead"];
+    double stream = best["BM_MultiFileStreamOverlapped"];
     if (plain > 0 && stream > 0)
         std::printf("ratio MultiFileStream<WinAPIFileStream> / read(2): %.3f (target <= 1.1)\n",
                     stream / plain);

@@ -25,3 +25,16 @@ class BestTimeReporter : public benchmark::ConsoleReporter {
     // Best seconds per iteration, by benchmark function name.
     std::map<std::string, double> best;
 };
+
+// Runs the registered benchmarks in random interleaving, so that load from elsewhere does not
+// favour one contender, and returns the best seconds per iteration of each.
+inline std::map<std::string, double> RunInterleavedForBestTimes(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    BestTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return reporter.best;
+}
