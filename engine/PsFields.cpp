@@ -4,7 +4,21 @@
 
 namespace ps {
 
+namespace {
+
+// Below this a non-negative double converts to uint64_t exactly after
+// truncation, so integer arithmetic gives the same result as fmod: glibc's
+// fmod costs tens of nanoseconds for large quotients, once per pack.
+constexpr double exactIntegerLimit = 9223372036854775808.0;  // 2^63
+
+bool ConvertsExactly(double x) {
+    return x >= 0 && x < exactIntegerLimit;
+}
+
+}  // namespace
+
 uint64_t TruncWrap33(double x) {
+    if (ConvertsExactly(x)) return static_cast<uint64_t>(x) & timestampMask;
     constexpr double wrap33 = 8589934592.0;  // 2^33
     double t = std::fmod(std::trunc(x), wrap33);
     if (t < 0) t += wrap33;
@@ -48,7 +62,10 @@ uint32_t ReadMpeg1MuxRate(const uint8_t* p) {
 void WriteMpeg2PackClock(uint8_t* p, double clockMs) {
     const double x = clockMs * 27000.0;
     const uint64_t base = TruncWrap33(x / 300.0);
-    const uint32_t ext = static_cast<uint32_t>(std::trunc(std::fmod(x, 300.0)));
+    // For x >= 0, trunc(fmod(x, 300)) is trunc(x) mod 300.
+    const uint32_t ext = ConvertsExactly(x)
+                             ? static_cast<uint32_t>(static_cast<uint64_t>(x) % 300)
+                             : static_cast<uint32_t>(std::trunc(std::fmod(x, 300.0)));
     p[0] = 0x00;
     p[1] = 0x00;
     p[2] = 0x01;

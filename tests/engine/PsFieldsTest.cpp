@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "engine/PsFields.h"
@@ -66,6 +68,41 @@ TEST(PsFields, ValuesWrapModulo2Pow33) {
     EXPECT_EQ(ps::MsToTicks(95443718), 28u);  // 2^33 + 28 ticks
     const Bytes field = Pts(ps::ptsOnlyPrefix, -100);
     EXPECT_EQ(ps::ReadTimestampTicks(field.data()), wrap - 9000);
+}
+
+// The pack clock and timestamps take an integer path for non-negative values;
+// it must give the bytes of the exact fmod form everywhere, fractions and
+// values past 2^53 included.
+TEST(PsFields, ClockFieldsMatchFmodForm) {
+    constexpr double wrap33 = 8589934592.0;
+    const auto wrap = [&](double x) {
+        double t = std::fmod(std::trunc(x), wrap33);
+        if (t < 0) t += wrap33;
+        return static_cast<uint64_t>(t) & ps::timestampMask;
+    };
+    std::mt19937_64 random(7);
+    std::vector<double> clocks = {0, 0.0001, 1000.25, 95443717.99, 1e12, 3e14, 1e16};
+    for (int i = 0; i < 2000; ++i) {
+        const double scale = std::ldexp(1.0, static_cast<int>(random() % 50));
+        clocks.push_back(std::uniform_real_distribution<double>(0, scale)(random));
+    }
+    for (double ms : clocks) {
+        const double x = ms * 27000.0;
+        const uint64_t base = wrap(x / 300.0);
+        const auto ext = static_cast<uint32_t>(std::trunc(std::fmod(x, 300.0)));
+        Bytes pack(14, 0);
+        ps::WriteMpeg2PackClock(pack.data(), ms);
+        const Bytes fields = {
+            static_cast<uint8_t>(0x44 | ((base >> 27) & 0x38) | ((base >> 28) & 0x03)),
+            static_cast<uint8_t>(base >> 20),
+            static_cast<uint8_t>(((base >> 12) & 0xF8) | 0x04 | ((base >> 13) & 0x03)),
+            static_cast<uint8_t>(base >> 5),
+            static_cast<uint8_t>(((base << 3) & 0xF8) | 0x04 | ((ext >> 7) & 0x03)),
+            static_cast<uint8_t>(((ext << 1) & 0xFE) | 1)};
+        ASSERT_EQ(Bytes(pack.begin() + 4, pack.begin() + 10), fields) << ms;
+        ASSERT_EQ(ps::MsToTicks(ms), wrap(ms * 90.0)) << ms;
+        ASSERT_EQ(ps::MsToTicks(-ms), wrap(-ms * 90.0)) << ms;
+    }
 }
 
 }  // namespace
