@@ -13,6 +13,29 @@ bool ScanWindow::Grow(size_t end) {
     return true;
 }
 
+namespace {
+
+// How far ahead of the scan the stream is asked into the cache. Packets are
+// read header first and then copied whole, a dependent chain that the
+// hardware prefetcher loses at every page boundary; asking for the bytes a
+// few packets early keeps the copies fed from cache. A hint only: nothing is
+// read outside the window and no result depends on it.
+constexpr size_t prefetchDistance = 8192;
+constexpr size_t cacheLine = 64;
+
+void PrefetchAhead(const ScanWindow& w, size_t& ahead, size_t from) {
+    const size_t end = std::min(from + prefetchDistance, w.size);
+    if (ahead < from) ahead = from;
+#if defined(__GNUC__) || defined(__clang__)
+    for (; ahead < end; ahead += cacheLine)
+        __builtin_prefetch(w.data + ahead);
+#else
+    ahead = end;
+#endif
+}
+
+}  // namespace
+
 size_t FindStartCode(const uint8_t* data, size_t from, size_t end) {
     // Look for the 01 with memchr and check the two bytes before it.
     size_t i = from + 2;
@@ -58,8 +81,10 @@ PesTimestamps ReadPesTimestamps(const uint8_t* packet, size_t size, PackSyntax s
 }
 
 ScanStop PsScanner::Scan(ScanWindow& w, size_t p) {
+    size_t ahead = p;
     for (;;) {
         if (p >= w.startLimit || !w.Hold(p + 4)) return {p, false};
+        PrefetchAhead(w, ahead, p);
         const uint8_t* d = w.data;
         if (d[p] != 0 || d[p + 1] != 0 || d[p + 2] != 1) {
             const size_t end = std::min(w.size, w.startLimit + 2);
