@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/ConversionJob.h"
+#include "job/ConversionJob.h"
 
 int ExitCodeFor(std::optional<ConversionOutcome> outcome);
 std::string ExitLine(std::optional<ConversionOutcome> outcome);

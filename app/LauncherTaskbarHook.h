@@ -4,7 +4,7 @@
 // hides the progress. Unavailable (Init false) without a session bus.
 #pragma once
 
-#include "engine/TaskbarIndicator.h"
+#include "job/TaskbarIndicator.h"
 #include "platform/shell/LauncherEntry.h"
 
 class LauncherTaskbarHook : public TaskbarHook {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/MyApplication.h"
-#include "engine/ConversionHost.h"
-#include "engine/ConversionJob.h"
-#include "engine/FileLists.h"
+#include "job/ConversionHost.h"
+#include "job/ConversionJob.h"
+#include "job/FileLists.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Form.h"

@@ -6,7 +6,7 @@
 // applied after the window has gone.
 #pragma once
 
-#include "engine/ExtractOptions.h"
+#include "analyzer/ExtractOptions.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Form.h"
 

@@ -1,3 +1,3 @@
 # analyze-ps: runs StreamAnalyzer over files from the command line.
 add_executable(analyze-ps ${CMAKE_CURRENT_LIST_DIR}/analyze_ps.cpp)
-target_link_libraries(analyze-ps PRIVATE pw_engine)
+target_link_libraries(analyze-ps PRIVATE pw_analyzer)

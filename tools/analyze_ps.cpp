@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/StreamAnalyzer.h"
+#include "analyzer/StreamAnalyzer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/StreamAnalyzer.h"
+#include "analyzer/StreamAnalyzer.h"
 #include "tests/support/PsBuilder.h"
 
 namespace {

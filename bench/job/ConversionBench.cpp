@@ -7,7 +7,7 @@
 //
 // The input is ffmpeg's DVD stream of a test picture, copies concatenated, made once in
 // the build tree's bench-media folder.
-#include "engine/ConversionJob.h"
+#include "job/ConversionJob.h"
 
 #include <benchmark/benchmark.h>
 

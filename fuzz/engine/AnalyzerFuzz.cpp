@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/StreamAnalyzer.h"
+#include "analyzer/StreamAnalyzer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/VCLRegister.h"
 #include "platform/settings/RegText.h"
-#include "settings_test_support.h"
+#include "tests/app/settings_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "BuildInfo.h"
 #include "app/VCLRegister.h"
 #include "platform/settings/RegText.h"
-#include "settings_test_support.h"
+#include "tests/app/settings_test_support.h"
 
 using settings::RegistryRoot;
 

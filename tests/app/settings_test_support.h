@@ -2,28 +2,26 @@
 // point into a fresh temporary folder, removed again at the end.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 class SettingsHomeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pw-settings-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        temp_.emplace();
+        root_ = temp_->Path();
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (root_ / "machine").c_str(), 1);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(root_, ignored);
-    }
+    void TearDown() override { temp_.reset(); }
 
     const std::filesystem::path& Root() const { return root_; }
     std::filesystem::path UserFolder() const { return root_ / "config" / "Larkspan"; }
@@ -44,5 +42,6 @@ class SettingsHomeTest : public ::testing::Test {
     }
 
   private:
+    std::optional<pwtest::TempDir> temp_;
     std::filesystem::path root_;
 };

@@ -2,8 +2,8 @@
 // empty and missing inputs, outputs that cannot be created or written, unreadable stretches,
 // and outputs that are inputs.
 
-#include "engine/ConversionJob.h"
 #include "foundation/Logger.h"
+#include "job/ConversionJob.h"
 #include "platform/win32/Win32Testing.h"
 #include "streams/XOpenDialog.h"
 #include "tests/job/JobTestSupport.h"

@@ -1,4 +1,4 @@
-#include "engine/FileLists.h"
+#include "job/FileLists.h"
 
 #include <gtest/gtest.h>
 

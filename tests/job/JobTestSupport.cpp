@@ -1,6 +1,6 @@
 #include "tests/job/JobTestSupport.h"
 
-#include "engine/StreamAnalyzer.h"
+#include "analyzer/StreamAnalyzer.h"
 #include "tests/support/Command.h"
 
 #include <algorithm>

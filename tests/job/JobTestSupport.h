@@ -3,7 +3,7 @@
 // Running the conversion job on real files from tests, and what it should have written: the
 // same analyzer fed in the job's chunks, with the job's rule for unreadable stretches.
 
-#include "engine/ConversionJob.h"
+#include "job/ConversionJob.h"
 #include "tests/job/RecordingHost.h"
 #include "tests/support/PsBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/OverwriteRule.h"
+#include "job/OverwriteRule.h"
 #include "tests/job/RecordingHost.h"
 #include "tests/support/Command.h"
 

@@ -1,5 +1,5 @@
-#include "engine/ConversionHost.h"
-#include "engine/TaskbarIndicator.h"
+#include "job/ConversionHost.h"
+#include "job/TaskbarIndicator.h"
 #include "tests/job/RecordingHost.h"
 
 #include <gtest/gtest.h>

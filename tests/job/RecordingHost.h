@@ -3,7 +3,7 @@
 // A conversion host for tests: records what the window would show and answers questions from
 // a script. onMessages runs at every ProcessMessages call (a test presses "Abort" there).
 
-#include "engine/ConversionHost.h"
+#include "job/ConversionHost.h"
 
 #include <functional>
 #include <string>

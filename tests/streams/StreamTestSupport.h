@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/XString.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,11 @@ namespace streams_test {
 // A folder of its own for one test, removed afterwards (so tests may run in parallel).
 class ScratchDir {
   public:
-    ScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pw-streams-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        // Read-only leftovers must not keep the folder alive.
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string Path(const std::string& leaf) const { return (path_ / leaf).string(); }
+    std::string Path(const std::string& leaf) const { return (dir / leaf).string(); }
     XString Name(const std::string& leaf) const { return XString::FromOsName(Path(leaf)); }
 
   private:
-    std::filesystem::path path_;
+    pwtest::TempDir dir;
 };
 
 // Bytes whose value depends on their position and on seed, so misplaced data shows.

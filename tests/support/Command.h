@@ -1,12 +1,14 @@
 #pragma once
 
 // Running external programs from tests (ffmpeg, ffprobe, the developer tools)
-// and scratch folders that tests running in parallel do not share.
+// and reading and writing whole files.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 namespace pwtest {
 
@@ -19,20 +21,6 @@ struct CommandResult {
 // Runs args[0] with the other args, each passed as one word (quoted for the
 // shell), and captures both output streams.
 CommandResult RunCommand(const std::vector<std::string>& args);
-
-// A fresh folder below the system temp folder, removed with its contents.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path; }
-    std::filesystem::path operator/(const std::string& name) const { return path / name; }
-
-  private:
-    std::filesystem::path path;
-};
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,135 @@
+#include "analyzer/OutputAssembler.h"
+
+#include <cstring>
+
+#include "analyzer/PsFields.h"
+
+namespace {
+
+// An input SCR step of this much or more is a jump, not a step.
+constexpr double maxStepMs = 700.0;
+
+constexpr uint8_t endCode[4] = {0x00, 0x00, 0x01, 0xB9};
+
+}  // namespace
+
+OutputAssembler::OutputAssembler(const ExtractOptions& opts) : options(opts) {}
+
+uint32_t OutputAssembler::EndRun() {
+    bytesWritten += outPos;
+    const auto count = static_cast<uint32_t>(outPos);
+    out = nullptr;
+    outPos = 0;
+    return count;
+}
+
+void OutputAssembler::FinalEndCode() {
+    if (bytesWritten != 0) Append(endCode, sizeof endCode);
+}
+
+uint8_t* OutputAssembler::Append(const uint8_t* bytes, size_t size) {
+    uint8_t* at = out + outPos;
+    std::memcpy(at, bytes, size);
+    outPos += size;
+    return at;
+}
+
+void OutputAssembler::PackHeader(const uint8_t* pack, size_t size, PackSyntax syntax) {
+    const bool mpeg2 = syntax == PackSyntax::Mpeg2;
+    const double scrMs = mpeg2 ? ps::ReadMpeg2ScrMs(pack) : ps::ReadMpeg1ScrMs(pack);
+    if (options.PackHeaders) {
+        const double d = scrMs - lastScrMs;
+        if (d > 0 && d < maxStepMs && !firstPack) stepMs = d;
+        clockMs += stepMs;
+        // Copy first (mux rate, markers, stuffing bytes), then rewrite the clock.
+        uint8_t* written = Append(pack, size);
+        if (mpeg2) {
+            ps::WriteMpeg2PackClock(written, clockMs);
+        } else {
+            ps::WriteMpeg1PackClock(written, clockMs);
+        }
+        const uint32_t muxRate = mpeg2 ? ps::ReadMpeg2MuxRate(pack) : ps::ReadMpeg1MuxRate(pack);
+        if (muxRate != 0) byteRate = static_cast<int32_t>(muxRate * 50);
+    }
+    lastScrMs = scrMs;
+    firstPack = false;
+}
+
+void OutputAssembler::EndCode(const uint8_t* code) {
+    Append(code, 4);
+}
+
+void OutputAssembler::SystemHeader(const uint8_t* packet, size_t size) {
+    if (!options.SystemHeaders) return;
+    Append(packet, size);
+    systemHeaderWritten = true;
+}
+
+void OutputAssembler::PlainPacket(bool enabled, const uint8_t* packet, size_t size) {
+    if (enabled) Append(packet, size);
+}
+
+void OutputAssembler::RebaseTimestamps(uint8_t* packet, PesTimestamps ts) const {
+    // R(t) = clockMs + (t - lastScrMs): the distance to the pack's SCR is kept.
+    uint8_t* pts = packet + ts.ptsOffset;
+    const double ptsMs = ps::ReadTimestampMs(pts);
+    if (ts.hasDts) {
+        const double dtsMs = ps::ReadTimestampMs(pts + 5);
+        ps::WriteTimestamp(pts, ps::ptsWithDtsPrefix, clockMs + (ptsMs - lastScrMs));
+        ps::WriteTimestamp(pts + 5, ps::dtsPrefix, clockMs + (dtsMs - lastScrMs));
+    } else {
+        ps::WriteTimestamp(pts, ps::ptsOnlyPrefix, clockMs + (ptsMs - lastScrMs));
+    }
+}
+
+void OutputAssembler::TimedPacket(bool enabled, const uint8_t* packet, size_t size,
+                                  PesTimestamps ts) {
+    if (!enabled) return;
+    uint8_t* written = Append(packet, size);
+    if (ts.ptsOffset != 0) RebaseTimestamps(written, ts);
+}
+
+void OutputAssembler::VideoStartCode() {
+    if (!options.SystemHeaders || systemHeaderWritten) return;
+    uint8_t header[ps::systemHeaderSize];
+    ps::WriteSystemHeader(header, byteRate);
+    Append(header, sizeof header);
+    systemHeaderWritten = true;
+}
+
+void OutputAssembler::VideoPacket(const uint8_t* packet, size_t size, PesTimestamps ts,
+                                  PackSyntax syntax) {
+    if (!options.VideoPackets) return;
+    if (ts.ptsOffset != 0) {
+        RebaseTimestamps(Append(packet, size), ts);
+        videoTimestampWritten = true;
+        return;
+    }
+    // The first MPEG-1 packet without a timestamp is left as it is.
+    if (!videoTimestampWritten && syntax == PackSyntax::Mpeg2 && InsertVideoPts(packet, size)) {
+        videoTimestampWritten = true;
+        return;
+    }
+    Append(packet, size);
+}
+
+// Gives the first MPEG-2 video packet a PTS of the output clock: the field goes
+// at offset 9, ahead of any optional fields, and the header data length grows
+// by 5. Returns false, writing nothing, when the packet cannot take it.
+bool OutputAssembler::InsertVideoPts(const uint8_t* packet, size_t size) {
+    constexpr size_t ptsSize = 5;
+    const size_t length = size - 6;
+    if (length < 3 || length + ptsSize > 0xFFFF) return false;
+    const size_t headerDataLength = packet[8] + ptsSize;
+    if (headerDataLength > 0xFF) return false;
+    uint8_t head[9 + ptsSize];
+    std::memcpy(head, packet, 7);
+    head[4] = static_cast<uint8_t>((length + ptsSize) >> 8);
+    head[5] = static_cast<uint8_t>(length + ptsSize);
+    head[7] = static_cast<uint8_t>((packet[7] & 0x3F) | 0x80);
+    head[8] = static_cast<uint8_t>(headerDataLength);
+    ps::WriteTimestamp(head + 9, ps::ptsOnlyPrefix, clockMs);
+    Append(head, sizeof head);
+    Append(packet + 9, size - 9);
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Output assembly: decides for every complete structure the scan hands over
+// whether it is written and in which form, and keeps the output clock that
+// pack headers and timestamps are rewritten from. One instance lives inside
+// one StreamAnalyzer; it is not thread-safe.
+//
+// Every structure is written at most once, as large as its input bytes, except
+// for one synthesized system header (21 bytes) and one inserted PTS (5 bytes)
+// over the life of the instance: a run's output never exceeds the bytes it
+// consumed by more than 26.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "analyzer/ExtractOptions.h"
+
+// Where the scan found the timestamps of a PES packet.
+struct PesTimestamps {
+    uint32_t ptsOffset = 0;  // offset of the 5-byte PTS field in the packet; 0: none
+    bool hasDts = false;     // a DTS field follows the PTS field
+};
+
+// Syntax of a pack header and of the PES headers that follow it.
+enum class PackSyntax : uint8_t { Mpeg1 = 1, Mpeg2 = 2 };
+
+class OutputAssembler {
+  public:
+    explicit OutputAssembler(const ExtractOptions& options);
+
+    // A run writes into output from its first byte; EndRun returns the count.
+    void BeginRun(uint8_t* output) {
+        out = output;
+        outPos = 0;
+    }
+    uint32_t EndRun();
+    // The end code of a final run, when anything was written before.
+    void FinalEndCode();
+
+    // Bytes 0..13+n (MPEG-2 with its n stuffing bytes) or 0..11 (MPEG-1).
+    void PackHeader(const uint8_t* pack, size_t size, PackSyntax syntax);
+    void EndCode(const uint8_t* code);
+    // System header, program stream map, padding, data, private stream 2.
+    void SystemHeader(const uint8_t* packet, size_t size);
+    void PlainPacket(bool enabled, const uint8_t* packet, size_t size);
+    // Audio and private stream 1.
+    void TimedPacket(bool enabled, const uint8_t* packet, size_t size, PesTimestamps ts);
+    // Called as soon as a video start code is seen, complete or not.
+    void VideoStartCode();
+    void VideoPacket(const uint8_t* packet, size_t size, PesTimestamps ts, PackSyntax syntax);
+
+    const ExtractOptions& Options() const { return options; }
+
+  private:
+    uint8_t* Append(const uint8_t* bytes, size_t size);
+    void RebaseTimestamps(uint8_t* packet, PesTimestamps ts) const;
+    bool InsertVideoPts(const uint8_t* packet, size_t size);
+
+    ExtractOptions options;
+    uint8_t* out = nullptr;
+    size_t outPos = 0;
+
+    double clockMs = 0.0;
+    double lastScrMs = 0.0;
+    double stepMs = 0.0;
+    bool firstPack = true;
+    int32_t byteRate = 1;
+    uint64_t bytesWritten = 0;
+    bool systemHeaderWritten = false;
+    bool videoTimestampWritten = false;
+};

@@ -1,0 +1,46 @@
+#include "job/ConversionHost.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint64_t kBarLimit = 0x7FFFFFFF;
+
+ProgressState BarState(int32_t state) {
+    if (state == kProgressPaused || state == kProgressError)
+        return static_cast<ProgressState>(state);
+    return kProgressNormal;
+}
+
+}  // namespace
+
+ProgressScale ProgressScaleFor(uint64_t totalBytes) {
+    ProgressScale scale;
+    // The smallest divisor that brings the total within the bar's range.
+    scale.divisor = totalBytes / (kBarLimit + 1) + 1;
+    scale.maximum = static_cast<uint32_t>(totalBytes / scale.divisor);
+    return scale;
+}
+
+ConversionHost::ConversionHost(TaskbarIndicator& indicator) : taskbar(indicator) {}
+
+ConversionHost::~ConversionHost() = default;
+
+void ConversionHost::SetProgressScale(const ProgressScale& newScale) {
+    scale = newScale;
+    if (scale.divisor == 0) scale.divisor = 1;
+}
+
+void ConversionHost::ShowProgress(uint64_t bytes, int32_t state) {
+    const uint32_t position =
+        static_cast<uint32_t>(std::min<uint64_t>(bytes / scale.divisor, scale.maximum));
+    SetProgressBar(BarState(state), position, scale.maximum);
+    if (bytes != 0) {
+        taskbar.SetTaskbarState(state);
+        taskbar.SetTaskbarValue(position, scale.maximum);
+    } else {
+        taskbar.SetTaskbarValue(position, scale.maximum);
+        taskbar.SetTaskbarState(kProgressNone);
+    }
+    ProcessMessages();
+}

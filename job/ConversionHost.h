@@ -1,0 +1,59 @@
+// ConversionHost: what the conversion job needs from the window that runs it. The window
+// implements the pure virtual operations (status bar, progress bar, message boxes, running
+// pending events, the abort request, the packet-kind switches); the progress display built on
+// them (ShowProgress with its divisor, the taskbar button) is shared by every window and lives
+// here.
+//
+// Ownership and lifetime: the host does not own the taskbar indicator; the process-wide one is
+// used unless another is given. Threading: the user-interface thread only. ProcessMessages may
+// run any window event, so a host must expect TakeAbortRequest to change between calls.
+#pragma once
+
+#include "analyzer/ExtractOptions.h"
+#include "foundation/XString.h"
+#include "job/TaskbarIndicator.h"
+
+#include <cstdint>
+
+// Progress positions fit the bar's 32-bit range: maximum = total / divisor <= 2^31 - 1.
+struct ProgressScale {
+    uint64_t divisor = 1;
+    uint32_t maximum = 100;
+};
+ProgressScale ProgressScaleFor(uint64_t totalBytes);
+
+class ConversionHost {
+  public:
+    explicit ConversionHost(TaskbarIndicator& taskbar = TaskbarIndicator::Instance());
+    virtual ~ConversionHost();
+    ConversionHost(const ConversionHost&) = delete;
+    ConversionHost& operator=(const ConversionHost&) = delete;
+
+    // One line of status text.
+    virtual void SetStatusText(const XString& text) = 0;
+    // The progress bar as it is to be shown; state is kProgressNormal, kProgressPaused or
+    // kProgressError, and position never exceeds maximum.
+    virtual void SetProgressBar(ProgressState state, uint32_t position, uint32_t maximum) = 0;
+    // A message box with a warning icon and an OK button.
+    virtual void ShowWarning(const XString& caption, const XString& text) = 0;
+    // A message box with an exclamation icon and the buttons Yes and No; true for Yes.
+    virtual bool AskYesNo(const XString& caption, const XString& text) = 0;
+    // Lets pending window events run; a second press of the convert button arrives this way.
+    virtual void ProcessMessages() = 0;
+    // Whether an abort was requested since the last call; the request is cleared.
+    virtual bool TakeAbortRequest() = 0;
+    // The nine packet-kind switches of the options window.
+    virtual ExtractOptions Switches() = 0;
+
+    // The bar shows bytes / divisor in the bar state of `state` (paused for 3, error for 4,
+    // normal otherwise). Nonzero bytes put the taskbar into `state` and then show the value;
+    // 0 shows the value and then clears the taskbar state. Ends by running pending events.
+    void ShowProgress(uint64_t bytes, int32_t state);
+    void SetProgressScale(const ProgressScale& scale);
+    const ProgressScale& Scale() const { return scale; }
+    TaskbarIndicator& Taskbar() { return taskbar; }
+
+  private:
+    TaskbarIndicator& taskbar;
+    ProgressScale scale;
+};

@@ -1,0 +1,324 @@
+#include "job/ConversionJob.h"
+
+#include "analyzer/StreamAnalyzer.h"
+#include "foundation/Logger.h"
+#include "platform/win32/Win32Types.h"
+#include "streams/IORequest.h"
+#include "streams/StreamNames.h"
+#include "streams/WinAPIFileStream.h"
+#include "streams/XMultiFileStream.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char16_t kInaccessibleCaption[] = u"File(s) inaccessible";
+const char16_t kInaccessibleText[] =
+    u"One or more input file(s) are not accessible\n\nWere they deleted, moved or renamed "
+    u"meanwhile ?                                 \nHas another application opened them with "
+    u"exclusive rights ?\n\nPlease check, conversion has been aborted";
+const char16_t kOutputErrorCaption[] = u"File Access / Creation error";
+const char16_t kStatusAborted[] = u"Conversion Aborted";
+const char16_t kStatusCompleted[] = u"Conversion Completed";
+const char16_t kStatusProcessing[] = u"Processing: ";
+
+using InputStream = MultiFileStream<WinAPIFileStream>;
+
+// All named inputs as one stream; names that do not open are left out.
+std::unique_ptr<InputStream> OpenInputs(const std::vector<XString>& names, uint32_t flags) {
+    auto stream = std::make_unique<InputStream>(names.empty() ? XString() : names[0],
+                                                OpenMode::kReadShared, flags);
+    for (size_t i = 1; i < names.size(); ++i)
+        stream->AddFile(names[i], OpenMode::kReadShared, flags);
+    return stream;
+}
+
+bool EveryInputOpen(InputStream& stream, size_t nameCount) {
+    if (stream.MemberCount() != nameCount || nameCount == 0) return false;
+    for (uint32_t i = 0; i < stream.MemberCount(); ++i)
+        if (!stream.Member(i)->IsOpen()) return false;
+    return true;
+}
+
+// Whether a file the stream opened is the named file (a prompted name is known only then).
+bool AnyMemberIs(XMultiFileStream& stream, const XString& fileName) {
+    for (uint32_t i = 0; i < stream.MemberCount(); ++i)
+        if (IsSameFile(fileName, stream.Member(i)->Name())) return true;
+    return false;
+}
+
+const XString& CurrentMemberName(XMultiFileStream& input) {
+    XFileStream* member = input.Current();
+    return member != nullptr ? member->Name() : input.Name();
+}
+
+}  // namespace
+
+// Streams, requests, analyzer and buffers of the output being produced; they live exactly as
+// long as that output. Members are destroyed in reverse order: the requests, which wait for a
+// transfer still in flight, go before the buffers and streams they use.
+struct ConversionJob::OutputState {
+    std::unique_ptr<InputStream> input;
+    std::unique_ptr<WinAPIFileStream> output;
+    std::unique_ptr<uint8_t[]> readBuffer;
+    std::unique_ptr<uint8_t[]> areas[2];
+    std::unique_ptr<StreamAnalyzer> analyzer;
+    std::unique_ptr<IORequest> readRequest;
+    std::unique_ptr<IORequest> writeRequest;
+    int currentArea = 0;
+    bool writeFailed = false;
+    bool inputStuck = false;
+
+    uint8_t* Area() { return areas[currentArea].get(); }
+};
+
+ConversionJob::ConversionJob(ConversionHost& jobHost, const FileLists& fileLists,
+                             const OverwritePolicy& overwritePolicy)
+    : host(jobHost), lists(fileLists), policy(overwritePolicy) {}
+
+ConversionOutcome ConversionJob::Run() {
+    const bool usable = CheckInputsAndScale();
+
+    bytesDone = 0;
+    progressState = kProgressNormal;
+    host.ShowProgress(0, kProgressNormal);
+
+    int32_t index = 0;
+    if (usable) {
+        for (; index < lists.OutputCount() && !stop; ++index)
+            ProduceOutput(index);
+    }
+    if (index < lists.OutputCount()) workLeft = true;
+    if (abortSeen && workLeft) host.SetStatusText(kStatusAborted);
+    summary.outcome = Outcome();
+    return summary.outcome;
+}
+
+void ConversionJob::ShowFailure(const XString& caption, const XString& text) {
+    host.Taskbar().SetTaskbarState(kProgressError);
+    host.Taskbar().SetTaskbarValue(100, 100);
+    host.ProcessMessages();
+    host.ShowWarning(caption, text);
+    host.SetStatusText(kStatusAborted);
+    failed = true;
+}
+
+// Every input must open, and no output may be one of them: writing it would destroy the input
+// while it is read. The joined size of the inputs scales the progress display.
+bool ConversionJob::CheckInputsAndScale() {
+    std::vector<XString> names;
+    for (int32_t i = 0; i < lists.InputCount(); ++i)
+        names.push_back(lists.InputName(i));
+    std::unique_ptr<InputStream> check = OpenInputs(names, 0);
+    bool usable = EveryInputOpen(*check, names.size());
+    if (!usable) {
+        ShowFailure(kInaccessibleCaption, kInaccessibleText);
+    } else {
+        XString outputName;
+        if (OutputIsAnInput(outputName, *check)) {
+            ShowOutputIsInput(outputName);
+            usable = false;
+        }
+    }
+    host.SetProgressScale(ProgressScaleFor(check->Size()));
+    return usable;
+}
+
+bool ConversionJob::OutputIsAnInput(XString& outputName, XMultiFileStream& inputs) const {
+    for (int32_t o = 0; o < lists.OutputCount(); ++o) {
+        outputName = lists.OutputName(o);
+        for (int32_t i = 0; i < lists.InputCount(); ++i) {
+            const XString inputName = lists.InputName(i);
+            if (outputName == inputName || IsSameFile(outputName, inputName)) return true;
+        }
+        if (AnyMemberIs(inputs, outputName)) return true;
+    }
+    return false;
+}
+
+void ConversionJob::ShowOutputIsInput(const XString& outputName) {
+    ShowFailure(kOutputErrorCaption,
+                u"Following output file is also one of the input files:\n\n" + outputName +
+                    u"\n\nPlease choose another name.\n\nConversion will be aborted");
+}
+
+void ConversionJob::ProduceOutput(int32_t index) {
+    const XString outputName = lists.OutputName(index);
+    if (!MayWriteOutput(outputName, policy, host, bytesDone, progressState)) {
+        ++summary.outputsSkipped;
+        return;
+    }
+    // An abort that came in while the question was open leaves an existing file untouched.
+    if (host.TakeAbortRequest()) {
+        stop = abortSeen = workLeft = true;
+        return;
+    }
+
+    OutputState out;
+    std::vector<XString> names;
+    if (lists.OutputCount() == 1) {
+        for (int32_t i = 0; i < lists.InputCount(); ++i)
+            names.push_back(lists.InputName(i));
+    } else {
+        names.push_back(lists.InputName(index));
+    }
+    host.SetStatusText(kStatusProcessing + lists.InputName(index));
+    out.input = OpenInputs(names, win32::FILE_FLAG_OVERLAPPED);
+    // An input that went away after the check: that output is skipped (or, joined, made
+    // without it), and the job reports the failure at its end.
+    if (out.input->MemberCount() != names.size()) failed = true;
+    if (!out.input->IsOpen()) return;
+    if (AnyMemberIs(*out.input, outputName)) {
+        ShowOutputIsInput(outputName);
+        stop = true;
+        return;
+    }
+
+    using namespace win32;
+    out.output = std::make_unique<WinAPIFileStream>(
+        outputName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_ALWAYS, FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!out.output->IsOpen()) {
+        ShowFailure(kOutputErrorCaption, u"Following output file cannot be created:\n\n" +
+                                             outputName +
+                                             u"\n\nPlease look into that.\nIs the destination "
+                                             u"writable ?\n\nConversion will be aborted");
+        stop = true;
+        return;
+    }
+
+    out.writeRequest = std::make_unique<IORequest>(out.output.get());
+    out.readRequest = std::make_unique<IORequest>(out.input.get());
+    out.input->Seek(0);
+    out.output->Seek(0);
+    out.analyzer = std::make_unique<StreamAnalyzer>(host.Switches());
+    out.readBuffer.reset(new uint8_t[kChunkSize]);
+    for (auto& area : out.areas)
+        area.reset(new uint8_t[StreamAnalyzer::outputAreaSize]);
+
+    RunCycle(out);
+    FinalRun(out);
+    FinishOutput(out, index);
+}
+
+void ConversionJob::RunCycle(OutputState& out) {
+    XMultiFileStream& input = *out.input;
+    while (!stop && input.Pos() < input.Size()) {
+        const uint64_t readFrom = input.Pos();
+        out.readRequest->Prepare(out.readBuffer.get(), kChunkSize);
+        out.readRequest->IssueRead();
+        host.ShowProgress(bytesDone + kChunkSize, progressState);
+        if (progressState != kProgressError)
+            host.SetStatusText(kStatusProcessing + CurrentMemberName(input));
+
+        const bool readOk = out.readRequest->Wait();
+        const uint32_t got = out.readRequest->IOByteCnt();
+        if (readOk) {
+            if (LogEnabled(Info))
+                Logger::Instance().Log(Info, "Main",
+                                       "Read::Wait() success, IOByteCnt() = %u, Pos = %" PRIu64,
+                                       got, input.Pos());
+            bytesDone += got;
+            if (progressState == kProgressError || got != kChunkSize)
+                host.ShowProgress(bytesDone, kProgressNormal);
+            progressState = kProgressNormal;
+        } else {
+            ReadFailed(out, got);
+        }
+        // A file that shrank under the job leaves nothing to read or skip: going on would loop.
+        if (input.Pos() <= readFrom) out.inputStuck = stop = true;
+
+        // No bytes (an unreadable stretch) make this a final run in the middle of the output:
+        // what was held is dropped and an end code ends the part before the gap.
+        const uint32_t produced =
+            out.analyzer->Analyze(out.readBuffer.get(), static_cast<int32_t>(got), out.Area());
+        if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
+
+        if (!out.writeRequest->Wait()) {
+            out.writeFailed = stop = true;
+            continue;
+        }
+        out.writeRequest->Prepare(out.Area(), produced);
+        out.writeRequest->IssueWrite();
+        if (host.TakeAbortRequest()) stop = abortSeen = true;
+        out.currentArea ^= 1;
+    }
+}
+
+// Shows the error and moves past what could not be read: at most one chunk, never beyond the
+// end of the file the position lies in.
+void ConversionJob::ReadFailed(OutputState& out, uint32_t got) {
+    XMultiFileStream& input = *out.input;
+    if (LogEnabled(Info))
+        Logger::Instance().Log(Info, "Main", "Read::Wait() fail, IOByteCnt() = %u, Pos = %" PRIu64,
+                               got, input.Pos());
+    readErrors = true;
+    host.SetStatusText((input.lastError == win32::STG_E_CSS_SCRAMBLED_SECTOR
+                            ? XString(u"Error reading copy protected file: ")
+                            : XString(u"Error reading file: ")) +
+                       CurrentMemberName(input));
+    if (got > 0) {
+        bytesDone += got;
+    } else {
+        XFileStream* member = input.Current();
+        const uint64_t memberSize = member != nullptr ? member->Size() : 0;
+        const uint64_t memberPos = member != nullptr ? member->Pos() : 0;
+        const uint64_t from = input.Pos();
+        if (memberPos < memberSize)
+            input.Seek(from + std::min<uint64_t>(memberSize - memberPos, kChunkSize));
+        const uint64_t skipped = input.Pos() > from ? input.Pos() - from : 0;
+        bytesDone += skipped;
+        summary.bytesSkipped += skipped;
+    }
+    if (progressState != kProgressError) {
+        progressState = kProgressError;
+        host.ShowProgress(bytesDone, kProgressError);
+    } else if (got != 0 && got != kChunkSize) {
+        host.ShowProgress(bytesDone, kProgressError);
+    }
+}
+
+void ConversionJob::FinalRun(OutputState& out) {
+    if (!out.writeRequest->Wait()) out.writeFailed = true;
+    const uint32_t produced = out.analyzer->Analyze(nullptr, 0, out.Area());
+    out.writeRequest->Prepare(out.Area(), produced);
+    out.writeRequest->IssueWrite();
+    if (LogEnabled(Info))
+        Logger::Instance().Log(Info, "Main", "Final run, Analyzer out = %u", produced);
+    if (!out.writeRequest->Wait()) out.writeFailed = true;
+}
+
+void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
+    // Cut off whatever an older, longer file of the same name left behind the new data.
+    WinAPIFileStream& output = *out.output;
+    const uint64_t written = output.Pos();
+    output.SetSize(written);
+    if (output.Size() != written) out.writeFailed = true;
+
+    const bool complete = out.input->Pos() == out.input->Size();
+    if (out.writeFailed || out.inputStuck) {
+        failed = stop = true;
+    }
+    if (!complete || out.writeFailed || out.inputStuck) {
+        workLeft = true;
+        host.SetStatusText(kStatusAborted);
+    } else {
+        ++summary.outputsWritten;
+        if (index + 1 == lists.OutputCount()) {
+            host.SetProgressScale({1, 100});
+            host.ShowProgress(100, progressState);
+            host.SetStatusText(kStatusCompleted);
+        }
+    }
+}
+
+ConversionOutcome ConversionJob::Outcome() const {
+    if (failed) return ConversionOutcome::Failed;
+    if (abortSeen && workLeft) return ConversionOutcome::Aborted;
+    if (summary.outputsSkipped > 0) return ConversionOutcome::OutputSkipped;
+    if (readErrors) return ConversionOutcome::CompletedWithReadErrors;
+    return ConversionOutcome::Completed;
+}

@@ -1,0 +1,85 @@
+// ConversionJob: one press of the convert button. Checks that every input opens and that no
+// output is one of the inputs, scales the progress display, then produces the outputs one after
+// the other (one per input, or one joined output): each through its own StreamAnalyzer, reading
+// the inputs as one joined stream in chunks of kChunkSize with one overlapped read and one
+// overlapped write in flight.
+//
+// Unreadable input stretches are skipped a chunk at a time, never past the end of the file they
+// lie in. A user's abort (ConversionHost::TakeAbortRequest), a failed write or an output that
+// cannot be created ends the job after the current output, which keeps what was written, ended
+// by a program end code. Every output is cut to its new length, so an older, longer file of the
+// same name loses its tail.
+//
+// Use: the window switches itself to busy, runs Run(), then returns to idle. A second press
+// while Run() is inside ConversionHost::ProcessMessages only requests the abort.
+//
+// Lifetime and threading: the job lives for one Run() on the user-interface thread; it keeps a
+// reference to the host and copies of the lists and the overwrite policy. Files are open only
+// while their output is produced.
+#pragma once
+
+#include "job/ConversionHost.h"
+#include "job/FileLists.h"
+#include "job/OverwriteRule.h"
+
+#include <cstdint>
+
+class XMultiFileStream;
+class WinAPIFileStream;
+class StreamAnalyzer;
+
+// How a job ended, mildest first; a job that met several of these reports the last one.
+enum class ConversionOutcome {
+    Completed,                // every output written whole
+    CompletedWithReadErrors,  // written, but unreadable input bytes were skipped
+    OutputSkipped,            // an existing output was kept at the overwrite rule
+    Aborted,                  // the user aborted before all outputs were written
+    Failed,  // an input inaccessible or lost, an output that is an input or cannot be
+             // created, a failed write
+};
+
+struct ConversionSummary {
+    ConversionOutcome outcome = ConversionOutcome::Completed;
+    int32_t outputsWritten = 0;  // converted to the end of their input
+    int32_t outputsSkipped = 0;  // kept at the overwrite rule
+    uint64_t bytesSkipped = 0;   // unreadable input bytes left out
+};
+
+class ConversionJob {
+  public:
+    static constexpr uint32_t kChunkSize = 524288;
+
+    ConversionJob(ConversionHost& host, const FileLists& lists, const OverwritePolicy& policy);
+    ConversionJob(const ConversionJob&) = delete;
+    ConversionJob& operator=(const ConversionJob&) = delete;
+
+    ConversionOutcome Run();
+    const ConversionSummary& Summary() const { return summary; }
+
+  private:
+    struct OutputState;
+
+    bool CheckInputsAndScale();
+    bool OutputIsAnInput(XString& outputName, XMultiFileStream& inputs) const;
+    void ShowOutputIsInput(const XString& outputName);
+    void ShowFailure(const XString& caption, const XString& text);
+    void ProduceOutput(int32_t index);
+    void RunCycle(OutputState& out);
+    void ReadFailed(OutputState& out, uint32_t got);
+    void FinalRun(OutputState& out);
+    void FinishOutput(OutputState& out, int32_t index);
+    ConversionOutcome Outcome() const;
+
+    ConversionHost& host;
+    const FileLists lists;
+    const OverwritePolicy policy;
+    ConversionSummary summary;
+
+    uint64_t bytesDone = 0;
+    int32_t progressState = kProgressNormal;
+    bool stop = false;
+    bool abortSeen = false;  // the user's abort stopped the job
+    bool workLeft = false;   // the job stopped with an output unfinished or not started
+    bool failed = false;     // something the user did not choose went wrong
+    bool readErrors = false;
+};

@@ -1,0 +1,185 @@
+// The main window driven through its real widgets: idle state, the input
+// field rewriting the outputs, the join box, the save dialog, dropped files,
+// the menu, the style message and what closing stores.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "BuildInfo.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/StyleManager.h"
+#include "tests/app/gui/GuiFixture.h"
+
+namespace pwgui {
+namespace {
+
+using MainWindowTest = GuiTest;
+
+TEST_F(MainWindowTest, StartsIdleWithNothingToConvert) {
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    EXPECT_EQ(Utf8(m.Caption()), "Packwright 4.1 [64-bit]");
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()),
+              "Ready when you are. Start with selecting a VOB or VRO file");
+    EXPECT_EQ(Utf8(m.OpenFileEdit.Text()), "");
+    EXPECT_EQ(Utf8(m.ConvertButton.Caption()), "Convert to MPG");
+    EXPECT_EQ(m.ConvertButton.Tag, 0);
+    EXPECT_TRUE(m.OpenFileButton.Enabled());
+    EXPECT_TRUE(m.OpenFileEdit.Enabled());
+    EXPECT_FALSE(m.ConvertButton.Enabled());
+    EXPECT_FALSE(m.SaveFileButton.Enabled());
+    EXPECT_FALSE(m.SaveFileEdit.Enabled());
+    EXPECT_FALSE(m.SortFileButton.Enabled());
+    EXPECT_FALSE(m.CheckBox.Enabled());
+    EXPECT_EQ(m.ProgressBar.Position(), 0);
+    EXPECT_EQ(m.ProgressBar.Tag, 1);
+    EXPECT_EQ(Utf8(m.OF.Caption()), "Select VOB or VRO file(s)");
+    EXPECT_EQ(Utf8(m.O1.Caption()), "Options");
+    EXPECT_EQ(Utf8(m.I.Caption()), "Made possible by Corvane [Check it out]");
+}
+
+TEST_F(MainWindowTest, TheMainWindowMadeTheOneApplicationObject) {
+    auto w = MakeWindows();
+    ASSERT_NE(MyApplication::Instance(), nullptr);
+    EXPECT_EQ(MyVCLApplication::taskbarWindow, &w->main);
+    EXPECT_EQ(Utf8(MyApplication::Instance()->exeFileName), "gui_windows_test");
+    EXPECT_THROW(MyVCLApplication(u"/x/y", u"t", nullptr, u""), vcl::Exception);
+    w.reset();
+    EXPECT_EQ(MyApplication::Instance(), nullptr);
+}
+
+TEST_F(MainWindowTest, TypingIntoTheInputFieldRewritesTheOutputsOnEveryKey) {
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    auto* edit = static_cast<QLineEdit*>(m.OpenFileEdit.Widget());
+    QTest::keyClicks(edit, "a");
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "a.mpg");
+    QTest::keyClicks(edit, "b|c");
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "ab.mpg|c.mpg");
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()),
+              "Check if the output file is correct (I added \".mpg\")");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "ab.mpg");
+    // Names of files that do not exist: nothing to convert yet.
+    EXPECT_FALSE(m.ConvertButton.Enabled());
+}
+
+TEST_F(MainWindowTest, JoinBoxFollowsTheInputCountAndRewritesTheOutputs) {
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    const XString a = TouchFile("a.vob");
+    const XString b = TouchFile("b.vob");
+
+    m.SetInputs(a);
+    EXPECT_FALSE(m.CheckBox.Enabled());
+    EXPECT_TRUE(m.ConvertButton.Enabled());
+    EXPECT_TRUE(m.SortFileButton.Enabled());
+
+    m.SetInputs(a + u"|" + b);
+    EXPECT_TRUE(m.CheckBox.Enabled());
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), Utf8(a + u".mpg|" + b + u".mpg"));
+
+    QTest::mouseClick(m.CheckBox.Widget(), Qt::LeftButton, {},
+                      m.CheckBox.Widget()->rect().center());
+    ASSERT_TRUE(m.CheckBox.Checked());
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), Utf8(a + u".mpg"));
+    m.CheckBox.SetChecked(false);
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), Utf8(a + u".mpg|" + PathText("b.vob.mpg")));
+
+    // The save dialog: the chosen name first, every other output in its folder.
+    dialogAnswers.push_back({u"/out/first.mpg"});
+    m.SaveFileEdit.SetText(u"");
+    m.SaveFileEdit.SetText(a + u".mpg");
+    m.SaveFileButton.Click();
+    EXPECT_EQ(dialogTitles.back(), "Select destination folder and choose filename");
+    EXPECT_EQ(Utf8(m.SaveDialog.InitialDir), temp.Path().string());
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "/out/first.mpg|/out/b.vob.mpg");
+    // Cancelled: nothing changes.
+    m.SaveFileButton.Click();
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "/out/first.mpg|/out/b.vob.mpg");
+}
+
+TEST_F(MainWindowTest, OpenDialogSetsTheInputsAndItsFolderIsStoredAtClose) {
+    const XString a = TouchFile("a.vob");
+    const XString b = TouchFile("b.vob");
+    StoreString(u"OpenFolder", u"/start/here");
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    EXPECT_EQ(Utf8(m.OpenDialog.InitialDir), "/start/here");
+
+    dialogAnswers.push_back({a, b});
+    m.OpenFileButton.Click();
+    EXPECT_EQ(dialogTitles.back(), "Open VOB or VRO file(s) to convert");
+    EXPECT_EQ(Utf8(m.OpenFileEdit.Text()), Utf8(a + u"|" + b));
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), Utf8(a + u".mpg|" + b + u".mpg"));
+    EXPECT_TRUE(m.ConvertButton.Enabled());
+
+    m.EX.Click();
+    EXPECT_EQ(Utf8(ReadString(u"OpenFolder")), temp.Path().string());
+}
+
+TEST_F(MainWindowTest, ClosingWithoutChoosingStoresTheFolderReadAtStart) {
+    StoreString(u"OpenFolder", u"/start/here");
+    auto w = MakeWindows();
+    w->main.Close();
+    EXPECT_EQ(Utf8(ReadString(u"OpenFolder")), "/start/here");
+}
+
+TEST_F(MainWindowTest, DroppedFilesBecomeTheInputs) {
+    const XString a = TouchFile("a.vob");
+    auto w = MakeWindows();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Utf8(a)))});
+    QWidget* edit = w->main.OpenFileEdit.Widget();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_EQ(Utf8(w->main.OpenFileEdit.Text()), Utf8(a));
+    EXPECT_EQ(Utf8(w->main.SaveFileEdit.Text()), Utf8(a + u".mpg"));
+}
+
+TEST_F(MainWindowTest, InfoMenuOpensTheConfiguredAddresses) {
+    auto w = MakeWindows();
+    w->main.A.Click();
+    w->main.I.Click();
+    w->main.C.Click();
+    const std::string site = PW_SUPPORT_URL;
+    ASSERT_EQ(desktopActions.size(), 3u);
+    EXPECT_EQ(desktopActions[0], (std::pair<std::string, std::string>{"open-url", site}));
+    EXPECT_EQ(desktopActions[1].second, PW_SISTER_URL);
+    EXPECT_EQ(desktopActions[2].second, site + "/bmc/");
+}
+
+TEST_F(MainWindowTest, AnExceptionFromAHandlerShowsInTheStatusBarAndAnErrorBox) {
+    auto w = MakeWindows();
+    w->main.OpenFileButton.OnClick = [] { throw std::runtime_error("disk on fire"); };
+    w->main.OpenFileButton.Click();
+    EXPECT_EQ(Utf8(w->main.StatusBar.SimpleText()), "disk on fire");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "disk on fire");
+    EXPECT_EQ(boxes[0].flags & vcl::MB_ICONMASK, vcl::MB_ICONERROR);
+}
+
+TEST_F(MainWindowTest, StyleMessageAppliesTheStyleWhenProcessed) {
+    auto w = MakeWindows();
+    ApplyStyle(1);
+    const int switches = vcl::TStyleManager::SwitchCount();
+    w->main.PostMessage(kStyleMessage, 2, 0);
+    EXPECT_EQ(vcl::TStyleManager::SwitchCount(), switches);  // posted, not yet run
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(Utf8(vcl::TStyleManager::ActiveStyleName()), "Windows11 Modern Dark");
+    EXPECT_EQ(vcl::TStyleManager::SwitchCount(), switches + 1);
+    // Another message number passes through untouched.
+    w->main.PostMessage(kStyleMessage + 1, 1, 0);
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(vcl::TStyleManager::SwitchCount(), switches + 1);
+}
+
+}  // namespace
+}  // namespace pwgui
