@@ -1,6 +1,7 @@
 #pragma once
 
-// The nine packet-kind switches of a conversion. Each switch keeps (true) or
+// The packet-kind switches of a conversion (listed with their names, captions
+// and settings keys in ExtractSwitches.h). Each switch keeps (true) or
 // drops (false) one kind of structure; program end codes have no switch and
 // are always written.
 struct ExtractOptions {

@@ -3,13 +3,14 @@
 #include <cstring>
 
 #include "analyzer/PsFields.h"
+#include "analyzer/StreamIds.h"
 
 namespace {
 
 // An input SCR step of this much or more is a jump, not a step.
 constexpr double maxStepMs = 700.0;
 
-constexpr uint8_t endCode[4] = {0x00, 0x00, 0x01, 0xB9};
+constexpr uint8_t endCode[4] = {0x00, 0x00, 0x01, ps::streamId::programEnd};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "analyzer/StreamIds.h"
+
 namespace ps {
 
 namespace {
@@ -69,7 +71,7 @@ void WriteMpeg2PackClock(uint8_t* p, double clockMs) {
     p[0] = 0x00;
     p[1] = 0x00;
     p[2] = 0x01;
-    p[3] = 0xBA;
+    p[3] = streamId::packHeader;
     p[4] = static_cast<uint8_t>(0x44 | ((base >> 27) & 0x38) | ((base >> 28) & 0x03));
     p[5] = static_cast<uint8_t>(base >> 20);
     p[6] = static_cast<uint8_t>(((base >> 12) & 0xF8) | 0x04 | ((base >> 13) & 0x03));
@@ -82,7 +84,7 @@ void WriteMpeg1PackClock(uint8_t* p, double clockMs) {
     p[0] = 0x00;
     p[1] = 0x00;
     p[2] = 0x01;
-    p[3] = 0xBA;
+    p[3] = streamId::packHeader;
     // Same layout as a PTS field with prefix '0010'.
     WriteTimestampTicks(p + 4, ptsOnlyPrefix, TruncWrap33(clockMs * 27000.0 / 300.0));
 }
@@ -94,7 +96,7 @@ void WriteSystemHeader(uint8_t* out, int32_t byteRate) {
         0x00,
         0x00,
         0x01,
-        0xBB,
+        streamId::systemHeader,
         0x00,
         0x0F,
         static_cast<uint8_t>(0x80 | (rate >> 15)),
@@ -103,13 +105,13 @@ void WriteSystemHeader(uint8_t* out, int32_t byteRate) {
         0x04,
         0x21,
         0x7F,
-        0xE0,
+        streamId::firstVideo,
         0xE0,
         0xE8,  // video 0xE0: scale 1, 232 x 1024 bytes
-        0xBD,
+        streamId::privateStream1,
         0xC0,
         0x20,  // private stream 1: scale 0, 32 x 128 bytes
-        0xC0,
+        streamId::firstAudio,
         0xC0,
         0x20,  // audio 0xC0: scale 0, 32 x 128 bytes
     };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "analyzer/StreamIds.h"
+
 bool ScanWindow::Grow(size_t end) {
     const size_t need = end - size;
     if (growFrom == nullptr || need > growLeft) return false;
@@ -14,6 +16,8 @@ bool ScanWindow::Grow(size_t end) {
 }
 
 namespace {
+
+namespace id = ps::streamId;
 
 // How far ahead of the scan the stream is asked into the cache. Packets are
 // read header first and then copied whole, a dependent chain that the
@@ -94,17 +98,17 @@ ScanStop PsScanner::Scan(ScanWindow& w, size_t p) {
             continue;
         }
         const size_t s = p;
-        const uint8_t id = d[s + 3];
-        if (id < 0xB9) {  // elementary-stream and reserved codes
+        const uint8_t streamId = d[s + 3];
+        if (streamId < id::programEnd) {  // elementary-stream and reserved codes
             p = s + 4;
             continue;
         }
-        if (id == 0xB9) {  // program end code: written, and the scan goes on
+        if (streamId == id::programEnd) {  // written, and the scan goes on
             out.EndCode(d + s);
             p = s + 4;
             continue;
         }
-        if (id == 0xBA) {
+        if (streamId == id::packHeader) {
             if (!w.Hold(s + 5)) return {s, true};
             const uint8_t mark = d[s + 4];
             PackSyntax syntax = packVersion;
@@ -124,8 +128,8 @@ ScanStop PsScanner::Scan(ScanWindow& w, size_t p) {
             p = s + size;
             continue;
         }
-        // Length-prefixed structures, 0xBB to 0xFF.
-        if ((id & 0xF0) == 0xE0) out.VideoStartCode();
+        // Length-prefixed structures, id::systemHeader to id::directory.
+        if (id::IsVideo(streamId)) out.VideoStartCode();
         if (!w.Hold(s + 6)) return {s, true};
         const size_t length = (size_t{d[s + 4]} << 8) | d[s + 5];
         if (length == 0) {  // unusable
@@ -140,34 +144,34 @@ ScanStop PsScanner::Scan(ScanWindow& w, size_t p) {
 
 void PsScanner::LengthPrefixed(const uint8_t* packet, size_t size) {
     const ExtractOptions& on = out.Options();
-    const uint8_t id = packet[3];
-    if (id >= 0xC0 && id < 0xF0) {
+    const uint8_t streamId = packet[3];
+    if (id::IsAudio(streamId) || id::IsVideo(streamId)) {
         const PesTimestamps ts = ReadPesTimestamps(packet, size, packVersion);
-        if (id >= 0xE0) {
+        if (id::IsVideo(streamId)) {
             out.VideoPacket(packet, size, ts, packVersion);
         } else {
             out.TimedPacket(on.AudioPackets, packet, size, ts);
         }
         return;
     }
-    switch (id) {
-        case 0xBB:
+    switch (streamId) {
+        case id::systemHeader:
             out.SystemHeader(packet, size);
             break;
-        case 0xBC:
+        case id::programStreamMap:
             out.PlainPacket(on.ProgramStreamMapPackets, packet, size);
             break;
-        case 0xBD:
+        case id::privateStream1:
             out.TimedPacket(on.PrivateStream1Packets, packet, size,
                             ReadPesTimestamps(packet, size, packVersion));
             break;
-        case 0xBE:
+        case id::padding:
             out.PlainPacket(on.PaddingPackets, packet, size);
             break;
-        case 0xBF:
+        case id::privateStream2:
             out.PlainPacket(on.PrivateStream2Packets, packet, size);
             break;
-        default:  // 0xF0..0xFF
+        default:  // id::firstData to id::directory
             out.PlainPacket(on.DataPackets, packet, size);
             break;
     }

@@ -1,10 +1,9 @@
 #include "app/MyApplication.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "foundation/Logger.h"
+#include "platform/os/ExecutablePath.h"
 #include "platform/shell/Desktop.h"
 #include "platform/vcl/StyleManager.h"
 #include "platform/vcl/VclException.h"
@@ -85,9 +84,5 @@ void ApplyStyle(int32_t index) {
 }
 
 XString ExecutablePath() {
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<size_t>(length) >= path.size()) return XString();
-    path.resize(static_cast<size_t>(length));
-    return XString::FromOsName(path);
+    return XString::FromOsName(os::ExecutablePath());
 }

@@ -11,8 +11,7 @@
 #include "platform/shell/Desktop.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
-#include "platform/win32/Win32Types.h"
-#include "streams/StreamNames.h"
+#include "streams/PathAttributes.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -26,8 +25,7 @@ const char16_t kCheckOutputText[] = u"Check if the output file is correct (I add
 bool FileExists(const XString& name) {
     if (name.empty()) return false;
     const uint32_t attributes = GetPathAttributes(name);
-    return attributes != win32::INVALID_FILE_ATTRIBUTES &&
-           (attributes & win32::FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return attributes != PathAttribute::kInvalid && (attributes & PathAttribute::kDirectory) == 0;
 }
 
 XString FolderOf(const XString& name) {
@@ -165,7 +163,7 @@ void TMainForm::BuildMenu() {
 }
 
 void TMainForm::SetTexts() {
-    SetCaption(XString(u"Packwright 4.1") + u" [64-bit]");
+    SetCaption(u"Packwright " + XString::FromUtf8(PW_VERSION_SHORT) + u" [64-bit]");
     ConvertButton.SetCaption(convertCaption);
     OpenFileButton.SetCaption(u"Select VOB or VRO file(s)");
     SaveFileLabel.SetCaption(u"Save as MPG file(s):");

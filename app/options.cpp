@@ -8,21 +8,10 @@
 
 TOptionsForm* OptionsForm = nullptr;
 
-const TOptionsForm::Row TOptionsForm::rows[9] = {
-    {&TOptionsForm::CB1, u"Pack Headers", u"Extract.PackHeaders", &ExtractOptions::PackHeaders},
-    {&TOptionsForm::CB2, u"System Headers", u"Extract.SystemHeaders",
-     &ExtractOptions::SystemHeaders},
-    {&TOptionsForm::CB3, u"Program Stream Map Packets", u"Extract.ProgramStreamMapPackets",
-     &ExtractOptions::ProgramStreamMapPackets},
-    {&TOptionsForm::CB4, u"Video Packets", u"Extract.VideoPackets", &ExtractOptions::VideoPackets},
-    {&TOptionsForm::CB5, u"Audio Packets", u"Extract.AudioPackets", &ExtractOptions::AudioPackets},
-    {&TOptionsForm::CB6, u"Data Packets", u"Extract.DataPackets", &ExtractOptions::DataPackets},
-    {&TOptionsForm::CB7, u"Padding Packets", u"Extract.PaddingPackets",
-     &ExtractOptions::PaddingPackets},
-    {&TOptionsForm::CB8, u"Private Stream1 Packets", u"Extract.PrivateStream1Packets",
-     &ExtractOptions::PrivateStream1Packets},
-    {&TOptionsForm::CB9, u"Private Stream2 Packets", u"Extract.PrivateStream2Packets",
-     &ExtractOptions::PrivateStream2Packets},
+const std::array<vcl::TCheckBox TOptionsForm::*, kExtractSwitchCount> TOptionsForm::switchBoxes = {
+    &TOptionsForm::CB1, &TOptionsForm::CB2, &TOptionsForm::CB3,
+    &TOptionsForm::CB4, &TOptionsForm::CB5, &TOptionsForm::CB6,
+    &TOptionsForm::CB7, &TOptionsForm::CB8, &TOptionsForm::CB9,
 };
 
 TOptionsForm::TOptionsForm()
@@ -45,9 +34,9 @@ TOptionsForm::TOptionsForm()
     SetClientSize(456, 242);
     GroupBox.SetBounds(0, 0, 337, 242);
     GroupBox.SetAlign(vcl::TAlign::Left);
-    for (int n = 1; n <= 9; ++n) {
-        vcl::TCheckBox& box = this->*rows[n - 1].box;
-        box.SetBounds(19, 24 + 23 * (n - 1), 370, 17);
+    for (size_t n = 0; n < kExtractSwitchCount; ++n) {
+        vcl::TCheckBox& box = this->*switchBoxes[n];
+        box.SetBounds(19, 24 + 23 * static_cast<int>(n), 370, 17);
         box.SetChecked(true);
     }
     Panel1.SetBounds(337, 0, 119, 242);
@@ -58,21 +47,21 @@ TOptionsForm::TOptionsForm()
 
     SetCaption(u"Options");
     GroupBox.SetCaption(u"Put following data (if available) in the resulting MPG file(s):");
-    for (const Row& row : rows)
-        (this->*row.box).SetCaption(row.caption);
+    for (size_t n = 0; n < kExtractSwitchCount; ++n)
+        (this->*switchBoxes[n]).SetCaption(kExtractSwitches[n].caption);
     RadioGroup.SetCaption(u"GUI Style:");
     RadioGroup.SetItems({u"Auto", u"Light", u"Dark", u"Windows"});
 
     VCLRegister store(u"Packwright", true);
-    for (const Row& row : rows)
-        (this->*row.box).SetChecked(store.ReadBool(row.valueName, true));
+    for (size_t n = 0; n < kExtractSwitchCount; ++n)
+        (this->*switchBoxes[n]).SetChecked(store.ReadBool(kExtractSwitches[n].settingsKey, true));
     RadioGroup.SetItemIndex(std::clamp(store.ReadInteger(u"Style", 0), -1, 3));
 }
 
 TOptionsForm::~TOptionsForm() {
     VCLRegister store(u"Packwright", true);
-    for (const Row& row : rows)
-        store.WriteBool(row.valueName, (this->*row.box).Checked());
+    for (size_t n = 0; n < kExtractSwitchCount; ++n)
+        store.WriteBool(kExtractSwitches[n].settingsKey, (this->*switchBoxes[n]).Checked());
     store.WriteInteger(u"Style", RadioGroup.ItemIndex());
     if (OptionsForm == this) OptionsForm = nullptr;
 }
@@ -91,7 +80,7 @@ vcl::TModalResult TOptionsForm::ShowModal() {
 
 ExtractOptions TOptionsForm::Switches() const {
     ExtractOptions switches;
-    for (const Row& row : rows)
-        switches.*row.field = (this->*row.box).Checked();
+    for (size_t n = 0; n < kExtractSwitchCount; ++n)
+        switches.*kExtractSwitches[n].field = (this->*switchBoxes[n]).Checked();
     return switches;
 }

@@ -1,12 +1,15 @@
-// TOptionsForm: which packet kinds go into the output files (nine check
-// boxes, read by each job when it starts) and the visual style. Created once
+// TOptionsForm: which packet kinds go into the output files (one check box
+// per switch, read by each job when it starts) and the visual style. Created once
 // at start-up from the stored settings, shown modally as often as the user
 // likes, and stores its choices when destroyed at program exit. A change of
 // the style is posted to the main window when this window closes, so it is
 // applied after the window has gone.
 #pragma once
 
+#include <array>
+
 #include "analyzer/ExtractOptions.h"
+#include "analyzer/ExtractSwitches.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Form.h"
 
@@ -36,13 +39,8 @@ class TOptionsForm : public vcl::TForm {
     ExtractOptions Switches() const;
 
   private:
-    struct Row {
-        vcl::TCheckBox TOptionsForm::*box;
-        const char16_t* caption;
-        const char16_t* valueName;
-        bool ExtractOptions::*field;
-    };
-    static const Row rows[9];
+    // The check box of each switch, in the order of kExtractSwitches.
+    static const std::array<vcl::TCheckBox TOptionsForm::*, kExtractSwitchCount> switchBoxes;
 };
 
 extern TOptionsForm* OptionsForm;

@@ -2,9 +2,8 @@
 
 #include "analyzer/StreamAnalyzer.h"
 #include "foundation/Logger.h"
-#include "platform/win32/Win32Types.h"
 #include "streams/IORequest.h"
-#include "streams/StreamNames.h"
+#include "streams/PathAttributes.h"
 #include "streams/WinAPIFileStream.h"
 #include "streams/XMultiFileStream.h"
 
@@ -88,11 +87,11 @@ ConversionOutcome ConversionJob::Run() {
 
     int32_t index = 0;
     if (usable) {
-        for (; index < lists.OutputCount() && !stop; ++index)
+        for (; index < lists.OutputCount() && !Stopping(); ++index)
             ProduceOutput(index);
     }
-    if (index < lists.OutputCount()) workLeft = true;
-    if (abortSeen && workLeft) host.SetStatusText(kStatusAborted);
+    if (index < lists.OutputCount()) LeaveWork();
+    if (state == JobState::Aborted) host.SetStatusText(kStatusAborted);
     summary.outcome = Outcome();
     return summary.outcome;
 }
@@ -103,7 +102,7 @@ void ConversionJob::ShowFailure(const XString& caption, const XString& text) {
     host.ProcessMessages();
     host.ShowWarning(caption, text);
     host.SetStatusText(kStatusAborted);
-    failed = true;
+    FailAndStop();
 }
 
 // Every input must open, and no output may be one of them: writing it would destroy the input
@@ -149,11 +148,13 @@ void ConversionJob::ProduceOutput(int32_t index) {
     const XString outputName = lists.OutputName(index);
     if (!MayWriteOutput(outputName, policy, host, bytesDone, progressState)) {
         ++summary.outputsSkipped;
+        Meet(ConversionOutcome::OutputSkipped);
         return;
     }
     // An abort that came in while the question was open leaves an existing file untouched.
     if (host.TakeAbortRequest()) {
-        stop = abortSeen = workLeft = true;
+        TakeAbort();
+        LeaveWork();
         return;
     }
 
@@ -166,27 +167,23 @@ void ConversionJob::ProduceOutput(int32_t index) {
         names.push_back(lists.InputName(index));
     }
     host.SetStatusText(kStatusProcessing + lists.InputName(index));
-    out.input = OpenInputs(names, win32::FILE_FLAG_OVERLAPPED);
+    out.input = OpenInputs(names, OpenFlag::kOverlapped);
     // An input that went away after the check: that output is skipped (or, joined, made
     // without it), and the job reports the failure at its end.
-    if (out.input->MemberCount() != names.size()) failed = true;
+    if (out.input->MemberCount() != names.size()) Meet(ConversionOutcome::Failed);
     if (!out.input->IsOpen()) return;
     if (AnyMemberIs(*out.input, outputName)) {
         ShowOutputIsInput(outputName);
-        stop = true;
         return;
     }
 
-    using namespace win32;
-    out.output = std::make_unique<WinAPIFileStream>(
-        outputName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-        OPEN_ALWAYS, FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
+    out.output = std::make_unique<WinAPIFileStream>(outputName, OpenMode::kReadWriteShared,
+                                                    OpenFlag::kOverlapped);
     if (!out.output->IsOpen()) {
         ShowFailure(kOutputErrorCaption, u"Following output file cannot be created:\n\n" +
                                              outputName +
                                              u"\n\nPlease look into that.\nIs the destination "
                                              u"writable ?\n\nConversion will be aborted");
-        stop = true;
         return;
     }
 
@@ -206,7 +203,7 @@ void ConversionJob::ProduceOutput(int32_t index) {
 
 void ConversionJob::RunCycle(OutputState& out) {
     XMultiFileStream& input = *out.input;
-    while (!stop && input.Pos() < input.Size()) {
+    while (!Stopping() && input.Pos() < input.Size()) {
         const uint64_t readFrom = input.Pos();
         out.readRequest->Prepare(out.readBuffer.get(), kChunkSize);
         out.readRequest->IssueRead();
@@ -229,7 +226,10 @@ void ConversionJob::RunCycle(OutputState& out) {
             ReadFailed(out, got);
         }
         // A file that shrank under the job leaves nothing to read or skip: going on would loop.
-        if (input.Pos() <= readFrom) out.inputStuck = stop = true;
+        if (input.Pos() <= readFrom) {
+            out.inputStuck = true;
+            FailAndStop();
+        }
 
         // No bytes (an unreadable stretch) make this a final run in the middle of the output:
         // what was held is dropped and an end code ends the part before the gap.
@@ -238,12 +238,13 @@ void ConversionJob::RunCycle(OutputState& out) {
         if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
 
         if (!out.writeRequest->Wait()) {
-            out.writeFailed = stop = true;
+            out.writeFailed = true;
+            FailAndStop();
             continue;
         }
         out.writeRequest->Prepare(out.Area(), produced);
         out.writeRequest->IssueWrite();
-        if (host.TakeAbortRequest()) stop = abortSeen = true;
+        if (host.TakeAbortRequest()) TakeAbort();
         out.currentArea ^= 1;
     }
 }
@@ -255,8 +256,8 @@ void ConversionJob::ReadFailed(OutputState& out, uint32_t got) {
     if (LogEnabled(Info))
         Logger::Instance().Log(Info, "Main", "Read::Wait() fail, IOByteCnt() = %u, Pos = %" PRIu64,
                                got, input.Pos());
-    readErrors = true;
-    host.SetStatusText((input.lastError == win32::STG_E_CSS_SCRAMBLED_SECTOR
+    Meet(ConversionOutcome::CompletedWithReadErrors);
+    host.SetStatusText((input.lastError == StreamError::kCopyProtectedSector
                             ? XString(u"Error reading copy protected file: ")
                             : XString(u"Error reading file: ")) +
                        CurrentMemberName(input));
@@ -299,11 +300,9 @@ void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
     if (output.Size() != written) out.writeFailed = true;
 
     const bool complete = out.input->Pos() == out.input->Size();
-    if (out.writeFailed || out.inputStuck) {
-        failed = stop = true;
-    }
+    if (out.writeFailed || out.inputStuck) FailAndStop();
     if (!complete || out.writeFailed || out.inputStuck) {
-        workLeft = true;
+        LeaveWork();
         host.SetStatusText(kStatusAborted);
     } else {
         ++summary.outputsWritten;
@@ -315,10 +314,25 @@ void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
     }
 }
 
+void ConversionJob::TakeAbort() {
+    if (state != JobState::Aborted) state = JobState::AbortRequested;
+}
+
+void ConversionJob::LeaveWork() {
+    if (state == JobState::AbortRequested) state = JobState::Aborted;
+}
+
+void ConversionJob::FailAndStop() {
+    Meet(ConversionOutcome::Failed);
+    if (state == JobState::Running) state = JobState::Stopping;
+}
+
+void ConversionJob::Meet(ConversionOutcome outcome) {
+    met = std::max(met, outcome);
+}
+
 ConversionOutcome ConversionJob::Outcome() const {
-    if (failed) return ConversionOutcome::Failed;
-    if (abortSeen && workLeft) return ConversionOutcome::Aborted;
-    if (summary.outputsSkipped > 0) return ConversionOutcome::OutputSkipped;
-    if (readErrors) return ConversionOutcome::CompletedWithReadErrors;
-    return ConversionOutcome::Completed;
+    if (met == ConversionOutcome::Failed) return met;
+    if (state == JobState::Aborted) return ConversionOutcome::Aborted;
+    return met;
 }

@@ -68,6 +68,11 @@ class ConversionJob {
     void ReadFailed(OutputState& out, uint32_t got);
     void FinalRun(OutputState& out);
     void FinishOutput(OutputState& out, int32_t index);
+    void TakeAbort();
+    void LeaveWork();
+    void FailAndStop();
+    void Meet(ConversionOutcome outcome);
+    bool Stopping() const { return state != JobState::Running; }
     ConversionOutcome Outcome() const;
 
     ConversionHost& host;
@@ -75,11 +80,19 @@ class ConversionJob {
     const OverwritePolicy policy;
     ConversionSummary summary;
 
+    // Whether the job goes on. It moves forward only: a failure stops it; the user's abort stops
+    // it too and turns into Aborted once an output is left unfinished or not started (an abort
+    // during the last chunk of the last output leaves nothing undone).
+    enum class JobState {
+        Running,
+        Stopping,        // a failure: no further chunk or output
+        AbortRequested,  // the user's abort: no further chunk or output
+        Aborted,         // the user's abort, with work left undone
+    };
+
     uint64_t bytesDone = 0;
     int32_t progressState = kProgressNormal;
-    bool stop = false;
-    bool abortSeen = false;  // the user's abort stopped the job
-    bool workLeft = false;   // the job stopped with an output unfinished or not started
-    bool failed = false;     // something the user did not choose went wrong
-    bool readErrors = false;
+    JobState state = JobState::Running;
+    // The worst of failures, skipped outputs and read errors met so far.
+    ConversionOutcome met = ConversionOutcome::Completed;
 };

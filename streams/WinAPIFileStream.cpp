@@ -3,12 +3,15 @@
 #include "foundation/Logger.h"
 #include "platform/win32/Win32File.h"
 #include "streams/IORequest.h"
-#include "streams/StreamNames.h"
+#include "streams/PathAttributes.h"
 
 #include <limits>
 #include <vector>
 
 using namespace win32;
+
+static_assert(OpenFlag::kOverlapped == FILE_FLAG_OVERLAPPED);
+static_assert(StreamError::kCopyProtectedSector == STG_E_CSS_SCRAMBLED_SECTOR);
 
 namespace {
 

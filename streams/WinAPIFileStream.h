@@ -15,20 +15,10 @@
 #pragma once
 
 #include "platform/win32/Win32Types.h"
+#include "streams/OpenMode.h"
 #include "streams/XFileStream.h"
 
 #include <stdexcept>
-
-// Open-mode words of the (name, mode, flags) constructor.
-namespace OpenMode {
-constexpr uint32_t kReadShared = 0x80000000;          // read; others may read and write; existing
-constexpr uint32_t kReadWriteShareRead = 0x40000200;  // read and write; others may read; existing
-constexpr uint32_t kReadWriteCreate = 0x10300;        // read and write; no sharing; open always
-constexpr uint32_t kWriteOpenAlways = 0x10000;        // adds write access and open-always
-constexpr uint32_t kAccessBits = 0x7F000000;          // copied into the desired access as they are
-constexpr uint32_t kDenyWrite = 0x100;
-constexpr uint32_t kDenyRead = 0x200;
-}  // namespace OpenMode
 
 // What ControlCode throws when an overlapped stream is given a request without an event.
 class ControlCodeError : public std::logic_error {
@@ -43,7 +33,7 @@ class WinAPIFileStream : public XFileStream {
     WinAPIFileStream(const XString& streamName, uint32_t desiredAccess, uint32_t shareMode,
                      void* securityAttributes, uint32_t creationDisposition,
                      uint32_t flagsAndAttributes, win32::HANDLE templateFile);
-    // An open-mode word (OpenMode) and the flags word (e.g. FILE_FLAG_OVERLAPPED).
+    // An open-mode word (OpenMode) and the flags word (OpenFlag).
     WinAPIFileStream(const XString& streamName, uint32_t mode, uint32_t flags);
     ~WinAPIFileStream() override;
 

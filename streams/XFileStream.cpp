@@ -1,6 +1,7 @@
 #include "streams/XFileStream.h"
 
-#include "streams/StreamNames.h"
+#include "streams/NamePrefixes.h"
+#include "streams/PathAttributes.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,6 +3,8 @@
 #include "foundation/XStringList.h"
 #include "platform/win32/Win32Types.h"
 #include "streams/IORequest.h"
+#include "streams/NamePrefixes.h"
+#include "streams/PathAttributes.h"
 
 #include <algorithm>
 

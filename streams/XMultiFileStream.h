@@ -18,7 +18,7 @@
 #pragma once
 
 #include "foundation/ObjectArray.h"
-#include "streams/StreamNames.h"
+#include "streams/OpenByName.h"
 #include "streams/XFileStream.h"
 
 #include <type_traits>

@@ -16,28 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "analyzer/ExtractSwitches.h"
 #include "analyzer/StreamAnalyzer.h"
 
 namespace {
 
 constexpr long defaultChunk = 524288;
-
-struct Switch {
-    const char* name;
-    bool ExtractOptions::*field;
-};
-
-constexpr Switch switches[] = {
-    {"PackHeaders", &ExtractOptions::PackHeaders},
-    {"SystemHeaders", &ExtractOptions::SystemHeaders},
-    {"ProgramStreamMapPackets", &ExtractOptions::ProgramStreamMapPackets},
-    {"VideoPackets", &ExtractOptions::VideoPackets},
-    {"AudioPackets", &ExtractOptions::AudioPackets},
-    {"DataPackets", &ExtractOptions::DataPackets},
-    {"PaddingPackets", &ExtractOptions::PaddingPackets},
-    {"PrivateStream1Packets", &ExtractOptions::PrivateStream1Packets},
-    {"PrivateStream2Packets", &ExtractOptions::PrivateStream2Packets},
-};
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
@@ -45,7 +29,7 @@ int Usage(const std::string& problem) {
                  "usage: analyze-ps [--chunk N] [--off SWITCH[,SWITCH...]] OUTPUT INPUT...\n"
                  "  N: 1 to %d bytes (default %ld)\n  SWITCH:",
                  problem.c_str(), StreamAnalyzer::carryCapacity, defaultChunk);
-    for (const Switch& s : switches)
+    for (const ExtractSwitch& s : kExtractSwitches)
         std::fprintf(stderr, " %s", s.name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -56,7 +40,7 @@ bool SwitchOff(ExtractOptions& options, std::string_view list) {
         const size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
         bool known = false;
-        for (const Switch& s : switches) {
+        for (const ExtractSwitch& s : kExtractSwitches) {
             if (name == s.name) {
                 options.*s.field = false;
                 known = true;

@@ -1,5 +1,5 @@
 // Arbitrary bytes through StreamAnalyzer. The first three input bytes choose
-// the nine switches and the chunk sizes; the rest is the stream. Checks that
+// the switches and the chunk sizes; the rest is the stream. Checks that
 // the chunked output equals the output of one chunk and that no run writes
 // more than it consumed plus the one-time additions (the output area has
 // exactly the documented size, so an overrun is caught by the sanitizer).
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "analyzer/ExtractSwitches.h"
 #include "analyzer/StreamAnalyzer.h"
 
 namespace {
@@ -46,12 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const unsigned bits = data[0] | (data[1] << 8);
     ExtractOptions options;
-    bool* switches[] = {
-        &options.PackHeaders,    &options.SystemHeaders,         &options.ProgramStreamMapPackets,
-        &options.VideoPackets,   &options.AudioPackets,          &options.DataPackets,
-        &options.PaddingPackets, &options.PrivateStream1Packets, &options.PrivateStream2Packets};
-    for (int i = 0; i < 9; ++i)
-        *switches[i] = (bits >> i) & 1;
+    for (size_t i = 0; i < kExtractSwitchCount; ++i)
+        options.*kExtractSwitches[i].field = (bits >> i) & 1;
     // Chunk sizes from a small generator the input seeds; the top bits of the
     // second byte pick how large chunks get.
     uint32_t state = data[2] * 2654435761u + 1;

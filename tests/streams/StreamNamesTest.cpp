@@ -1,6 +1,8 @@
 // Name prefixes, device paths, the prompt through the dialog factory, attributes, identity.
 #include "platform/win32/Win32File.h"
-#include "streams/StreamNames.h"
+#include "streams/NamePrefixes.h"
+#include "streams/OpenByName.h"
+#include "streams/PathAttributes.h"
 #include "streams/XMultiFileStream.h"
 #include "streams/XOpenDialog.h"
 #include "tests/streams/StreamTestSupport.h"

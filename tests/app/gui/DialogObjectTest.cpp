@@ -2,7 +2,7 @@
 // in the toolkit's syntax.
 
 #include "app/VCLXOpenDialog.h"
-#include "streams/StreamNames.h"
+#include "streams/OpenByName.h"
 #include "tests/app/gui/GuiFixture.h"
 
 namespace pwgui {

@@ -1,4 +1,5 @@
-// Stream names: the prefixes a name may carry, device paths, opening a name, attributes.
+// Stream names as text: the prefixes a name may carry, device paths, names
+// compared without case. Pure text work: nothing here touches a file.
 //
 // A name may start with prefixes "\\#\keyword(arguments)" written one after the other and
 // followed by the path. "\\#\(start,trim)" shows only a window of the file: start bytes are
@@ -6,16 +7,11 @@
 // x or a trailing h; empty means 0). "\\#\ofd(title,pattern,options)" asks the user for the file
 // through the installed open-file dialog (option letter m: several files). Other keywords are
 // skipped. A backslash before ')' keeps it inside the arguments.
-//
-// All functions are free functions without state of their own; OpenFileStream and
-// PromptForFile may run a modal dialog and so belong on the user-interface thread.
 #pragma once
 
 #include "foundation/XString.h"
-#include "streams/WinAPIFileStream.h"
 
 #include <cstdint>
-#include <memory>
 
 // 1: \\.\PhysicalDriveN, 2: \\.\X:, 3: a volume GUID path \\?\Volume{...}, 0: anything else.
 uint32_t PathKind(const XString& name, uint32_t index);
@@ -30,24 +26,10 @@ uint32_t PrefixLength(const XString& name, uint32_t index, bool single);
 uint32_t ParseRangePrefix(const XString& name, uint64_t* start, uint64_t* trim, uint32_t index);
 // The name without its leading prefixes.
 XString PathWithoutPrefixes(const XString& name);
-
-// Opens a name that may carry prefixes; never null, the caller tests IsOpen().
-std::unique_ptr<WinAPIFileStream> OpenFileStream(const XString& name, uint32_t mode,
-                                                 uint32_t flags);
-// The file(s) chosen through the first ofd prefix of name ("|"-joined), or empty when there is
-// no such prefix, no dialog factory, or the user cancelled.
-XString PromptForFile(const XString& name);
-
-// The name as handed to the file API. Platforms with a path-length limit that a prefix lifts
-// add it here; this one has none, so names pass unchanged.
-XString ApiPathName(const XString& name);
-
-// Win32 attributes of the named file, INVALID_FILE_ATTRIBUTES (all ones) on failure.
-uint32_t GetPathAttributes(const XString& name);
-// Attributes 0 change nothing and succeed.
-bool SetPathAttributes(const XString& name, uint16_t attributes);
+// Whether the prefix at index asks for the file (its keyword starts with "ofd", any case).
+bool IsPromptPrefix(const XString& name, uint32_t index);
+// Position of the first prefix from 0 on that asks for the file, XString::npos when none.
+uint32_t FindPromptPrefix(const XString& name);
 
 // Equal names when letters are compared without case (A-Z only).
 bool NamesEqualIgnoringCase(const XString& a, const XString& b);
-// True when both names (prefixes ignored, links followed) reach the same existing file.
-bool IsSameFile(const XString& a, const XString& b);
