@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test format format-check clean
+.PHONY: all setup configure build run test bench format format-check clean
 
 all: build
 
@@ -21,6 +21,10 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Every benchmark against its targets, one table of figures at the end (not run by CI).
+bench: build
+	@bash scripts/run-benches $(BUILD_DIR)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

@@ -1,7 +1,10 @@
 // StreamAnalyzer speed against plain memory work on the same bytes in the same
 // run: a DVD-like stream against memcpy (packs aligned to the chunks, and
 // shifted so that chunk boundaries cut packets), and data without start codes
-// against a memchr search for the 01 byte of a start code. Prints the ratios.
+// against a memchr search for the 01 byte of a start code. Prints the ratios of
+// the rates (targets: the analyzer at least half as fast as memcpy, aligned or
+// cut, and at least half as fast as memchr without start codes); --check makes
+// a missed target fail the program.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "analyzer/StreamAnalyzer.h"
+#include "bench/support/BenchTargets.h"
 #include "tests/support/PsBuilder.h"
 
 namespace {
@@ -130,10 +134,11 @@ class RateReporter : public benchmark::ConsoleReporter {
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    void PrintRatio(const std::string& what, const std::string& base) const {
+    // The ratio of the two rates, -1 when either was not measured.
+    double Ratio(const std::string& what, const std::string& base) const {
         const auto a = rates.find(what), b = rates.find(base);
-        if (a == rates.end() || b == rates.end() || b->second <= 0) return;
-        std::printf("%s / %s = %.2f\n", what.c_str(), base.c_str(), a->second / b->second);
+        if (a == rates.end() || b == rates.end() || b->second <= 0) return -1;
+        return a->second / b->second;
     }
 
   private:
@@ -143,13 +148,16 @@ class RateReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchTargets targets(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_AnalyzerDvd", "BM_MemcpyDvd");
-    reporter.PrintRatio("BM_AnalyzerDvdShifted", "BM_MemcpyDvd");
-    reporter.PrintRatio("BM_AnalyzerNoStartCodes", "BM_MemchrNoStartCodes");
+    targets.AtLeast("analyzer / memcpy", reporter.Ratio("BM_AnalyzerDvd", "BM_MemcpyDvd"), 0.5);
+    targets.AtLeast("analyzer, packets cut by chunks / memcpy",
+                    reporter.Ratio("BM_AnalyzerDvdShifted", "BM_MemcpyDvd"), 0.5);
+    targets.AtLeast("analyzer without start codes / memchr",
+                    reporter.Ratio("BM_AnalyzerNoStartCodes", "BM_MemchrNoStartCodes"), 0.5);
     benchmark::Shutdown();
-    return 0;
+    return targets.ExitCode();
 }

@@ -3,7 +3,7 @@
 // (input in the page cache, outputs in /dev/shm where there is one, the three alternating in
 // random order). Prints the ratios of the best
 // times (targets: job <= 1.2 x cat, ffmpeg >= 3 x job) and the peak memory of a process that
-// runs only the conversion (target < 64 MiB).
+// runs only the conversion (target < 64 MiB); --check makes a missed target fail the program.
 //
 // The input is ffmpeg's DVD stream of a test picture, copies concatenated, made once in
 // the build tree's bench-media folder.
@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "bench/support/BenchTargets.h"
 #include "bench/support/BestTimeReporter.h"
 
 #include <cstdio>
@@ -150,6 +151,7 @@ long PeakMemoryOfConversion() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchTargets targets(argc, argv);
     if (!MakeInput(fs::path(PW_BENCH_CACHE_DIR))) {
         std::fprintf(stderr, "could not make the input (is ffmpeg installed?)\n");
         return 1;
@@ -172,11 +174,9 @@ int main(int argc, char** argv) {
     const double job = best["BM_Job"];
     const double cat = best["BM_Cat"];
     const double ffmpeg = best["BM_Ffmpeg"];
-    if (job > 0 && cat > 0) std::printf("ratio job / cat: %.3f (target <= 1.2)\n", job / cat);
-    if (job > 0 && ffmpeg > 0)
-        std::printf("ratio ffmpeg / job: %.2f (target >= 3)\n", ffmpeg / job);
-    if (peak >= 0)
-        std::printf("peak memory of a conversion: %.1f MiB (target < 64)\n",
-                    static_cast<double>(peak) / (1 << 20));
-    return 0;
+    targets.AtMost("job / cat", job > 0 && cat > 0 ? job / cat : -1, 1.2);
+    targets.AtLeast("ffmpeg / job", job > 0 && ffmpeg > 0 ? ffmpeg / job : -1, 3);
+    targets.Below("peak memory of a conversion, MiB",
+                  peak >= 0 ? static_cast<double>(peak) / (1 << 20) : -1, 64);
+    return targets.ExitCode();
 }

@@ -1,8 +1,7 @@
 // Reading a 1 GiB file through MultiFileStream<WinAPIFileStream> with 524,288-byte overlapped
 // reads and one request, as the conversion job does, against plain read(2) of the same file in
 // the same run, the two alternating in random order. Prints the ratio of the best times
-// (target: at most 1.1).
-#include "platform/win32/Win32Types.h"
+// (target: at most 1.1); --check makes a missed target fail the program.
 #include "streams/IORequest.h"
 #include "streams/XMultiFileStream.h"
 
@@ -10,6 +9,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include "bench/support/BenchTargets.h"
 #include "bench/support/BestTimeReporter.h"
 
 #include <cstdio>
@@ -51,7 +51,7 @@ uint64_t PlainRead(std::vector<char>& buffer) {
 
 uint64_t StreamRead(std::vector<char>& buffer) {
     MultiFileStream<WinAPIFileStream> input(XString::FromOsName(benchFile), OpenMode::kReadShared,
-                                            win32::FILE_FLAG_OVERLAPPED);
+                                            OpenFlag::kOverlapped);
     IORequest request(&input);
     uint64_t total = 0;
     while (input.Pos() < input.Size()) {
@@ -88,6 +88,7 @@ BENCHMARK(BM_MultiFileStreamOverlapped)
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchTargets targets(argc, argv);
     std::string pattern =
         (std::filesystem::temp_directory_path() / "pw-bench-streams-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
@@ -101,8 +102,7 @@ int main(int argc, char** argv) {
 
     double plain = best["BM_PlainRead"];
     double stream = best["BM_MultiFileStreamOverlapped"];
-    if (plain > 0 && stream > 0)
-        std::printf("ratio MultiFileStream<WinAPIFileStream> / read(2): %.3f (target <= 1.1)\n",
-                    stream / plain);
-    return 0;
+    targets.AtMost("MultiFileStream<WinAPIFileStream> / read(2)",
+                   plain > 0 && stream > 0 ? stream / plain : -1, 1.1);
+    return targets.ExitCode();
 }
