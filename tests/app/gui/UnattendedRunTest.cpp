@@ -137,4 +137,11 @@ TEST_F(UnattendedRunTest, HelpAndVersionPrintAndEnd) {
     EXPECT_TRUE(run.errors.empty()) << run.errors;
 }
 
+TEST_F(UnattendedRunTest, VersionIsTheOneTheCaptionShows) {
+    // The window's caption reads "Packwright 4.1": both come from the build's one version.
+    const auto run = Packwright({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "packwright 4.1.0\n");
+}
+
 }  // namespace
