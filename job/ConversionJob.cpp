@@ -87,7 +87,7 @@ ConversionOutcome ConversionJob::Run() {
 
     int32_t index = 0;
     if (usable) {
-        for (; index < lists.OutputCount() && !Stopping(); ++index)
+        for (; index < lists.OutputCount() && !Halted(); ++index)
             ProduceOutput(index);
     }
     if (index < lists.OutputCount()) LeaveWork();
@@ -203,7 +203,7 @@ void ConversionJob::ProduceOutput(int32_t index) {
 
 void ConversionJob::RunCycle(OutputState& out) {
     XMultiFileStream& input = *out.input;
-    while (!Stopping() && input.Pos() < input.Size()) {
+    while (!Halted() && input.Pos() < input.Size()) {
         const uint64_t readFrom = input.Pos();
         out.readRequest->Prepare(out.readBuffer.get(), kChunkSize);
         out.readRequest->IssueRead();
@@ -324,7 +324,7 @@ void ConversionJob::LeaveWork() {
 
 void ConversionJob::FailAndStop() {
     Meet(ConversionOutcome::Failed);
-    if (state == JobState::Running) state = JobState::Stopping;
+    if (state == JobState::Running) state = JobState::Failed;
 }
 
 void ConversionJob::Meet(ConversionOutcome outcome) {

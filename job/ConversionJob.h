@@ -72,7 +72,7 @@ class ConversionJob {
     void LeaveWork();
     void FailAndStop();
     void Meet(ConversionOutcome outcome);
-    bool Stopping() const { return state != JobState::Running; }
+    bool Halted() const { return state != JobState::Running; }
     ConversionOutcome Outcome() const;
 
     ConversionHost& host;
@@ -85,7 +85,7 @@ class ConversionJob {
     // during the last chunk of the last output leaves nothing undone).
     enum class JobState {
         Running,
-        Stopping,        // a failure: no further chunk or output
+        Failed,          // a failure: no further chunk or output
         AbortRequested,  // the user's abort: no further chunk or output
         Aborted,         // the user's abort, with work left undone
     };
