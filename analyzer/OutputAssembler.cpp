@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "analyzer/NavPacket.h"
 #include "analyzer/PsFields.h"
 #include "analyzer/StreamIds.h"
 
@@ -56,10 +57,6 @@ void OutputAssembler::PackHeader(const uint8_t* pack, size_t size, PackSyntax sy
     firstPack = false;
 }
 
-void OutputAssembler::EndCode(const uint8_t* code) {
-    Append(code, 4);
-}
-
 void OutputAssembler::SystemHeader(const uint8_t* packet, size_t size) {
     if (!options.SystemHeaders) return;
     Append(packet, size);
@@ -71,15 +68,28 @@ void OutputAssembler::PlainPacket(bool enabled, const uint8_t* packet, size_t si
 }
 
 void OutputAssembler::RebaseTimestamps(uint8_t* packet, PesTimestamps ts) const {
-    // R(t) = clockMs + (t - lastScrMs): the distance to the pack's SCR is kept.
+    // The distance to the pack's SCR is kept.
     uint8_t* pts = packet + ts.ptsOffset;
     const double ptsMs = ps::ReadTimestampMs(pts);
     if (ts.hasDts) {
         const double dtsMs = ps::ReadTimestampMs(pts + 5);
-        ps::WriteTimestamp(pts, ps::ptsWithDtsPrefix, clockMs + (ptsMs - lastScrMs));
-        ps::WriteTimestamp(pts + 5, ps::dtsPrefix, clockMs + (dtsMs - lastScrMs));
+        ps::WriteTimestamp(pts, ps::ptsWithDtsPrefix, Rebased(ptsMs));
+        ps::WriteTimestamp(pts + 5, ps::dtsPrefix, Rebased(dtsMs));
     } else {
-        ps::WriteTimestamp(pts, ps::ptsOnlyPrefix, clockMs + (ptsMs - lastScrMs));
+        ps::WriteTimestamp(pts, ps::ptsOnlyPrefix, Rebased(ptsMs));
+    }
+}
+
+void OutputAssembler::PrivateStream2(const uint8_t* packet, size_t size) {
+    if (!options.PrivateStream2Packets) return;
+    uint8_t* written = Append(packet, size);
+    nav::TimeFields fields;
+    const size_t count = nav::FindTimeFields(written, size, fields);
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* field = written + fields[i];
+        const uint32_t ticks = nav::ReadTime(field);
+        // Zero is a placeholder, not a time.
+        if (ticks != 0) nav::WriteTime(field, ps::MsToTicks(Rebased(ticks / 90.0)));
     }
 }
 

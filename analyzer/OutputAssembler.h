@@ -34,15 +34,17 @@ class OutputAssembler {
         outPos = 0;
     }
     uint32_t EndRun();
-    // The end code of a final run, when anything was written before.
+    // The output's one end code, written by the final run when anything was written before;
+    // end codes met inside the input are not copied.
     void FinalEndCode();
 
     // Bytes 0..13+n (MPEG-2 with its n stuffing bytes) or 0..11 (MPEG-1).
     void PackHeader(const uint8_t* pack, size_t size, PackSyntax syntax);
-    void EndCode(const uint8_t* code);
-    // System header, program stream map, padding, data, private stream 2.
+    // System header, program stream map, padding, data.
     void SystemHeader(const uint8_t* packet, size_t size);
     void PlainPacket(bool enabled, const uint8_t* packet, size_t size);
+    // DVD-Video navigation packets get their clock fields rebased; others are copied.
+    void PrivateStream2(const uint8_t* packet, size_t size);
     // Audio and private stream 1.
     void TimedPacket(bool enabled, const uint8_t* packet, size_t size, PesTimestamps ts);
     // Called as soon as a video start code is seen, complete or not.
@@ -53,6 +55,8 @@ class OutputAssembler {
 
   private:
     uint8_t* Append(const uint8_t* bytes, size_t size);
+    // R(t): an input time in milliseconds on the output clock.
+    double Rebased(double ms) const { return clockMs + (ms - lastScrMs); }
     void RebaseTimestamps(uint8_t* packet, PesTimestamps ts) const;
     bool InsertVideoPts(const uint8_t* packet, size_t size);
 

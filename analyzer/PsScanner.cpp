@@ -103,8 +103,7 @@ ScanStop PsScanner::Scan(ScanWindow& w, size_t p) {
             p = s + 4;
             continue;
         }
-        if (streamId == id::programEnd) {  // written, and the scan goes on
-            out.EndCode(d + s);
+        if (streamId == id::programEnd) {  // the final run writes the output's only one
             p = s + 4;
             continue;
         }
@@ -169,7 +168,7 @@ void PsScanner::LengthPrefixed(const uint8_t* packet, size_t size) {
             out.PlainPacket(on.PaddingPackets, packet, size);
             break;
         case id::privateStream2:
-            out.PlainPacket(on.PrivateStream2Packets, packet, size);
+            out.PrivateStream2(packet, size);
             break;
         default:  // id::firstData to id::directory
             out.PlainPacket(on.DataPackets, packet, size);

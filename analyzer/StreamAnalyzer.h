@@ -9,8 +9,10 @@
 //
 // One analyzer serves one output file and is used from one thread. Analyze
 // with data is one run; a run with no data (null chunk or length 0) is a final
-// run: it drops an incomplete structure still held and writes a program end
-// code if anything was written before.
+// run: it drops an incomplete structure still held and writes the output's
+// one program end code if anything was written before (end codes inside the
+// input are not copied). Where the input has a gap (a stretch that could not
+// be read), DropHeld forgets a structure cut by it and the output goes on.
 //
 // The caller's output area must hold outputAreaSize bytes: a run writes at
 // most the carryCapacity newest input bytes it holds plus maxRunGrowth. If held
@@ -39,6 +41,8 @@ class StreamAnalyzer {
 
     // Returns the number of bytes written to output.
     uint32_t Analyze(const uint8_t* chunk, int32_t length, uint8_t* output);
+    // The input skips ahead: the held bytes do not continue into the next chunk.
+    void DropHeld() { carryFill = 0; }
 
   private:
     uint32_t FinalRun(uint8_t* output);

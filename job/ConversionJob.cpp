@@ -2,6 +2,7 @@
 
 #include "analyzer/StreamAnalyzer.h"
 #include "foundation/Logger.h"
+#include "streams/CdxaMembers.h"
 #include "streams/IORequest.h"
 #include "streams/PathAttributes.h"
 #include "streams/WinAPIFileStream.h"
@@ -63,6 +64,9 @@ struct ConversionJob::OutputState {
     std::unique_ptr<InputStream> input;
     std::unique_ptr<WinAPIFileStream> output;
     std::unique_ptr<uint8_t[]> readBuffer;
+    // Only when a member is a CDXA file: its sectors' user data, taken from readBuffer.
+    std::unique_ptr<CdxaMembers> cdxa;
+    std::unique_ptr<uint8_t[]> userData;
     std::unique_ptr<uint8_t[]> areas[2];
     std::unique_ptr<StreamAnalyzer> analyzer;
     std::unique_ptr<IORequest> readRequest;
@@ -187,6 +191,12 @@ void ConversionJob::ProduceOutput(int32_t index) {
         return;
     }
 
+    out.cdxa = std::make_unique<CdxaMembers>(*out.input);
+    if (out.cdxa->Any()) {
+        out.userData.reset(new uint8_t[kChunkSize + CdxaMembers::maxGrowth]);
+    } else {
+        out.cdxa.reset();
+    }
     out.writeRequest = std::make_unique<IORequest>(out.output.get());
     out.readRequest = std::make_unique<IORequest>(out.input.get());
     out.input->Seek(0);
@@ -231,10 +241,20 @@ void ConversionJob::RunCycle(OutputState& out) {
             FailAndStop();
         }
 
-        // No bytes (an unreadable stretch) make this a final run in the middle of the output:
-        // what was held is dropped and an end code ends the part before the gap.
-        const uint32_t produced =
-            out.analyzer->Analyze(out.readBuffer.get(), static_cast<int32_t>(got), out.Area());
+        // No bytes (an unreadable stretch): a structure cut by the gap is dropped, and the
+        // output goes on behind it with no end code in between.
+        const uint8_t* data = out.readBuffer.get();
+        size_t size = got;
+        if (out.cdxa && got > 0) {
+            size = out.cdxa->Unwrap(readFrom, data, got, out.userData.get());
+            data = out.userData.get();
+        }
+        uint32_t produced = 0;
+        if (got == 0) {
+            out.analyzer->DropHeld();
+        } else if (size > 0) {  // sectors without data leave nothing to analyze
+            produced = out.analyzer->Analyze(data, static_cast<int32_t>(size), out.Area());
+        }
         if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
 
         if (!out.writeRequest->Wait()) {

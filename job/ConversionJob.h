@@ -2,7 +2,8 @@
 // output is one of the inputs, scales the progress display, then produces the outputs one after
 // the other (one per input, or one joined output): each through its own StreamAnalyzer, reading
 // the inputs as one joined stream in chunks of kChunkSize with one overlapped read and one
-// overlapped write in flight.
+// overlapped write in flight. An input that is a RIFF/CDXA file (a Video CD's .DAT) is read in
+// file bytes like any other, and only the user data of its sectors reaches the analyzer.
 //
 // Unreadable input stretches are skipped a chunk at a time, never past the end of the file they
 // lie in. A user's abort (ConversionHost::TakeAbortRequest), a failed write or an output that

@@ -1,7 +1,8 @@
 // analyze-ps [--chunk N] [--off SWITCH[,SWITCH...]] OUTPUT INPUT...
 //
-// Reads the inputs back to back as one stream, feeds one StreamAnalyzer in
-// chunks of N bytes, runs the final run and writes the output. The output is
+// Reads the inputs back to back as one stream (of a RIFF/CDXA file, such as a
+// Video CD's .DAT, only the user data of its sectors), feeds one StreamAnalyzer
+// in chunks of N file bytes, runs the final run and writes the output. The output is
 // written to OUTPUT.partial first and renamed when complete, so a failed run
 // leaves no half-written file under the output's name.
 // Exit codes: 0 success, 1 an input or the output failed, 2 usage error.
@@ -18,6 +19,7 @@
 
 #include "analyzer/ExtractSwitches.h"
 #include "analyzer/StreamAnalyzer.h"
+#include "streams/CdxaUnwrapper.h"
 
 namespace {
 
@@ -57,29 +59,61 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// The inputs read one after the other as a single stream.
+// The inputs read one after the other as a single stream. A RIFF/CDXA file
+// (a Video CD's .DAT) gives only the user data of its sectors, as in the job.
 class JoinedInput {
   public:
+    // The most Read writes beyond the file bytes it reads.
+    static constexpr size_t maxGrowth = CdxaUnwrapper::sectorSize;
+
     explicit JoinedInput(std::vector<std::string> names) : paths(std::move(names)) {}
 
-    // Fills up to size bytes; returns the count, or -1 after a read error.
-    long Read(uint8_t* buffer, size_t size) {
+    // Reads up to size file bytes into raw and writes their program-stream
+    // bytes to out (room for size + maxGrowth) and their count to *produced.
+    // Returns the file bytes read: 0 at the end, -1 after a read error.
+    long Read(uint8_t* raw, size_t size, uint8_t* out, size_t* produced) {
         size_t filled = 0;
+        *produced = 0;
         while (filled < size) {
-            if (!current) {
-                if (next == paths.size()) break;
-                current.reset(std::fopen(paths[next].c_str(), "rb"));
-                if (!current) return Fail(paths[next]);
-                ++next;
+            if (!current && !OpenNext()) {
+                if (failed) return -1;
+                break;
             }
-            filled += std::fread(buffer + filled, 1, size - filled, current.get());
+            const size_t got = std::fread(raw + filled, 1, size - filled, current.get());
             if (std::ferror(current.get())) return Fail(paths[next - 1]);
+            if (sectors) {
+                *produced += sectors->Feed(offset, raw + filled, got, out + *produced);
+            } else {
+                std::memcpy(out + *produced, raw + filled, got);
+                *produced += got;
+            }
+            offset += got;
+            filled += got;
             if (filled < size) current.reset();
         }
         return static_cast<long>(filled);
     }
 
   private:
+    // Opens the next file and tells a CDXA file by its first bytes; false at
+    // the end of the list or after an error.
+    bool OpenNext() {
+        if (next == paths.size()) return false;
+        const std::string& path = paths[next++];
+        current.reset(std::fopen(path.c_str(), "rb"));
+        uint8_t head[CdxaUnwrapper::probeSize];
+        size_t got = 0;
+        if (current) got = std::fread(head, 1, sizeof head, current.get());
+        if (!current || std::ferror(current.get()) || std::fseek(current.get(), 0, SEEK_SET) != 0) {
+            Fail(path);
+            failed = true;
+            return false;
+        }
+        sectors.reset(CdxaUnwrapper::Recognise(head, got) ? new CdxaUnwrapper : nullptr);
+        offset = 0;
+        return true;
+    }
+
     long Fail(const std::string& path) {
         std::fprintf(stderr, "analyze-ps: cannot read %s: %s\n", path.c_str(),
                      std::strerror(errno));
@@ -89,6 +123,9 @@ class JoinedInput {
     std::vector<std::string> paths;
     size_t next = 0;
     File current;
+    std::unique_ptr<CdxaUnwrapper> sectors;  // of the current file, when it is CDXA
+    uint64_t offset = 0;                     // file bytes read from the current file
+    bool failed = false;
 };
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -117,20 +154,24 @@ int Convert(const std::string& output, const std::vector<std::string>& inputs, s
                      std::strerror(errno));
         return 1;
     }
-    std::vector<uint8_t> chunk(chunkSize);
+    std::vector<uint8_t> raw(chunkSize);
+    std::vector<uint8_t> chunk(chunkSize + JoinedInput::maxGrowth);
     std::vector<uint8_t> area(StreamAnalyzer::outputAreaSize);
     StreamAnalyzer analyzer(options);
     JoinedInput input(inputs);
     bool ok = true;
     for (;;) {
-        const long n = input.Read(chunk.data(), chunk.size());
+        size_t produced = 0;
+        const long n = input.Read(raw.data(), raw.size(), chunk.data(), &produced);
         if (n < 0) {
             ok = false;
             break;
         }
-        // A zero count is the final run.
+        // A zero count is the final run; file bytes without stream bytes (the
+        // empty sectors of a CDXA file) give no run at all.
+        if (n > 0 && produced == 0) continue;
         const uint32_t written =
-            analyzer.Analyze(chunk.data(), static_cast<int32_t>(n), area.data());
+            analyzer.Analyze(chunk.data(), static_cast<int32_t>(produced), area.data());
         if (std::fwrite(area.data(), 1, written, out.get()) != written) {
             std::fprintf(stderr, "analyze-ps: cannot write %s: %s\n", partial.c_str(),
                          std::strerror(errno));

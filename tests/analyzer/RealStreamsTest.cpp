@@ -176,9 +176,11 @@ TEST(AnalyzePsTool, UnreadableInputOrOutputExitWith1) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(ReadBytes(input), endCodes);
 
+    // End codes inside the inputs are not copied; with nothing else written there is no final one.
     result = RunCommand({tool, "--chunk", "3", out.string(), input.string(), input.string()});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_EQ(ReadBytes(out).size(), 5u * 4);  // four end codes and the final one
+    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_TRUE(ReadBytes(out).empty());
 }
 
 }  // namespace

@@ -225,11 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"PrivateStream2Packets", &ExtractOptions::PrivateStream2Packets, {0xBF}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(StreamAnalyzer, AllSwitchesOffLeavesOnlyEndCodes) {
+TEST(StreamAnalyzer, AllSwitchesOffLeavesNothing) {
     PsBuilder in;
     in.Mpeg2Pack(0).SystemHeader().Pes(PesSpec(0xE0).Pts(0)).EndCode().Plain(0xBE, 10);
-    EXPECT_EQ(Convert(in.Data(), AllOff()),
-              (Bytes{0x00, 0x00, 0x01, 0xB9, 0x00, 0x00, 0x01, 0xB9}));
+    EXPECT_TRUE(Convert(in.Data(), AllOff()).empty());
 }
 
 TEST(StreamAnalyzer, FinalRunWritesNothingWhenNothingWasWritten) {
@@ -386,17 +385,21 @@ TEST(StreamAnalyzer, PackSyntaxLastsAcrossRuns) {
     EXPECT_EQ(Walk(split)[2].pts, Ticks(300));
 }
 
-TEST(StreamAnalyzer, EndCodeDoesNotEndTheRun) {
+// Three streams back to back, each with its own end code (and one with a
+// run of them): the output has one end code, at its end.
+TEST(StreamAnalyzer, OneEndCodeAtTheEndOfTheOutput) {
     PsBuilder in;
+    in.Mpeg2Pack(0).Plain(0xBE, 100).EndCode();
     in.Mpeg2Pack(0);
     for (int i = 0; i < 3000; ++i)
         in.EndCode();
-    in.Plain(0xBE, 100).EndCode().Plain(0xBF, 50);
-    const Bytes out = Convert(in.Data(), {}, [](size_t) { return 4096; });
-    const auto units = Walk(out);
-    ASSERT_EQ(units.size(), 1u + 3000 + 3 + 1);
-    EXPECT_EQ(units[3001].id, 0xBE);
-    EXPECT_EQ(units[3003].id, 0xBF);
+    in.Pes(PesSpec(0xC0).Pts(0)).EndCode();
+    in.Mpeg1Pack(0).Plain(0xBF, 50).EndCode();
+    for (const size_t chunk : {size_t{3}, size_t{4096}, in.Data().size()}) {
+        SCOPED_TRACE(chunk);
+        const Bytes out = Convert(in.Data(), {}, [&](size_t) { return chunk; });
+        EXPECT_EQ(Ids(Walk(out)), (std::vector<uint8_t>{0xBA, 0xBE, 0xBA, 0xC0, 0xBA, 0xBF, 0xB9}));
+    }
 }
 
 TEST(StreamAnalyzer, FalseStartCodeInCutPacketIsNotTakenAsStructure) {
@@ -423,25 +426,28 @@ TEST(StreamAnalyzer, UnknownPackMarkerUsesLastSyntax) {
     }
 }
 
-// An empty chunk is a final run in the middle of the output: the cut packet
-// held is dropped, an end code written, and the next chunk starts afresh.
-TEST(StreamAnalyzer, EmptyChunkMidOutputIsAFinalRun) {
+// A gap in the input (an unreadable stretch): the packet cut by it is
+// dropped, the bytes behind it start afresh, and no end code comes between.
+TEST(StreamAnalyzer, DropHeldForgetsTheCutPacket) {
     PsBuilder first;
     first.Mpeg2Pack(0).Pes(PesSpec(0xC0).Pts(0).Payload(100));
     const Bytes cut(first.Data().begin(), first.Data().begin() + 60);
     PsBuilder second;
-    second.Plain(0xBE, 10).Mpeg2Pack(1800);
+    second.Raw(Bytes(50, 0x47)).Plain(0xBE, 10).Mpeg2Pack(1800);
     std::vector<uint8_t> area(StreamAnalyzer::outputAreaSize);
     StreamAnalyzer analyzer({});
     Bytes out;
-    for (const Bytes* chunk : {&cut, &second.Data()}) {
-        uint32_t n =
-            analyzer.Analyze(chunk->data(), static_cast<int32_t>(chunk->size()), area.data());
+    auto run = [&](const Bytes& chunk) {
+        const uint32_t n =
+            analyzer.Analyze(chunk.data(), static_cast<int32_t>(chunk.size()), area.data());
         out.insert(out.end(), area.begin(), area.begin() + n);
-        n = analyzer.Analyze(chunk->data(), 0, area.data());
-        out.insert(out.end(), area.begin(), area.begin() + n);
-    }
-    EXPECT_EQ(Ids(Walk(out)), (std::vector<uint8_t>{0xBA, 0xB9, 0xBE, 0xBA, 0xB9}));
+    };
+    run(cut);
+    analyzer.DropHeld();
+    run(second.Data());
+    run({});
+    // Without the drop the held audio packet would swallow the padding packet.
+    EXPECT_EQ(Ids(Walk(out)), (std::vector<uint8_t>{0xBA, 0xBE, 0xBA, 0xB9}));
 }
 
 TEST(StreamAnalyzer, SkipsGarbageZeroLengthPacketsAndElementaryCodes) {
@@ -470,11 +476,11 @@ TEST(StreamAnalyzer, ChunkLongerThanCarryCapacityKeepsNewestBytes) {
     head.Mpeg2Pack(0).Pes(PesSpec(0xE0).Payload(1000));  // dropped with the oldest bytes
     Bytes input = head.Data();
     // The newest bytes: a pack, a video packet without PTS (both additions at
-    // once) and end codes to the brim.
+    // once) and small padding packets to the brim.
     PsBuilder tail;
     tail.Mpeg2Pack(0).Pes(PesSpec(0xE0).Payload(1000));
-    while (tail.Data().size() + 4 <= capacity)
-        tail.EndCode();
+    while (tail.Data().size() + 7 <= capacity)
+        tail.Plain(0xBE, 1);
     Bytes newest = tail.Data();
     newest.insert(newest.begin(), capacity - newest.size(), 0x47);
     input.insert(input.end(), newest.begin(), newest.end());

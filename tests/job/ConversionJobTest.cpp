@@ -362,7 +362,7 @@ TEST_F(ConversionJobTest, TraceLinesOfTheCycle) {
              "Read::Wait() success, IOByteCnt() = 524288, Pos = 524288",
              "Read::Wait() success, IOByteCnt() = 524288, Pos = 1048576",
              "Read::Wait() fail, IOByteCnt() = 0, Pos = 1048576",
-             "Analyzer out = 4",  // the empty run after the failed read: an end code
+             "Analyzer out = 0",  // nothing was read: the held bytes are dropped, no end code
              "Read::Wait() success, IOByteCnt() = 360448, Pos = 2457600",
              "Final run, Analyzer out = 4",
          })

@@ -50,7 +50,7 @@ Bytes ExpectedOutput(const Bytes& joined, const std::vector<uint64_t>& memberSiz
             return pos < u.offset + u.length && u.offset < pos + length;
         });
         if (fails) {
-            run(nullptr, 0);
+            analyzer.DropHeld();
             pos = std::min(pos + chunk, memberEnd(pos));
         } else {
             run(joined.data() + pos, length);
