@@ -1,0 +1,117 @@
+#include "tests/support/DiscImages.h"
+
+#include <functional>
+
+#include "tests/support/Command.h"
+#include "tests/support/TempDir.h"
+
+namespace pwtest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path CacheDir() {
+    return fs::path(PW_TEST_BINARY_DIR) / "test-media";
+}
+
+// Runs the steps in a scratch folder beside the cache and publishes it as
+// `name`; a folder that is already there (made by a parallel run) is kept.
+std::optional<fs::path> Cached(const std::string& name, std::string* error,
+                               const std::function<bool(const fs::path&, std::string&)>& make) {
+    const fs::path dir = CacheDir() / name;
+    std::error_code ec;
+    if (fs::exists(dir, ec)) return dir;
+    fs::create_directories(CacheDir(), ec);
+    TempDir scratch(CacheDir());
+    std::string why;
+    if (!make(scratch.Path(), why)) {
+        if (error) *error = name + ": " + why;
+        return std::nullopt;
+    }
+    fs::rename(scratch.Path() / "set", dir, ec);
+    if (ec && !fs::exists(dir)) {
+        if (error) *error = "cannot store " + dir.string() + ": " + ec.message();
+        return std::nullopt;
+    }
+    return dir;
+}
+
+bool Run(const std::vector<std::string>& args, std::string& why) {
+    const CommandResult result = RunCommand(args);
+    if (result.exitCode == 0) return true;
+    why = args[0] + " failed: " + result.errors + result.output;
+    return false;
+}
+
+std::vector<std::string> Lavfi(const std::string& picture, const std::string& size, int rate,
+                               int seconds) {
+    return {"ffmpeg", "-v",
+            "error",  "-y",
+            "-f",     "lavfi",
+            "-i",     picture + "=size=" + size + ":rate=25",
+            "-f",     "lavfi",
+            "-i",     "sine=frequency=440:sample_rate=" + std::to_string(rate),
+            "-t",     std::to_string(seconds)};
+}
+
+std::vector<std::string> With(std::vector<std::string> args,
+                              std::initializer_list<std::string> more) {
+    args.insert(args.end(), more);
+    return args;
+}
+
+}  // namespace
+
+bool HaveDiscTools() {
+    static const bool have = RunCommand({"ffmpeg", "-version"}).exitCode == 0 &&
+                             RunCommand({"vcdimager", "--version"}).exitCode == 0 &&
+                             RunCommand({"vcd-info", "--version"}).exitCode == 0 &&
+                             RunCommand({"dvdauthor", "-h"}).exitCode <= 1;
+    return have;
+}
+
+std::optional<CdxaSample> MakeCdxaSample(VideoCd kind, std::string* error) {
+    const bool vcd = kind == VideoCd::Vcd;
+    const std::string track = vcd ? "AVSEQ01.DAT" : "AVSEQ01.MPG";
+    const auto dir = Cached(
+        vcd ? "vcd-image" : "svcd-image", error, [&](const fs::path& scratch, std::string& why) {
+            const fs::path set = scratch / "set";
+            fs::create_directory(set);
+            const std::string stream = (set / "stream.mpg").string();
+            const std::string image = (scratch / "image.bin").string();
+            return Run(With(Lavfi("testsrc2", vcd ? "352x288" : "480x576", 44100, 20),
+                            {"-target", vcd ? "pal-vcd" : "pal-svcd", stream}),
+                       why) &&
+                   Run({"vcdimager", "-q", "-t", vcd ? "vcd2" : "svcd", "-c",
+                        (scratch / "image.cue").string(), "-b", image, stream},
+                       why) &&
+                   Run({std::string(PW_TEST_SUPPORT_DIR) + "/cut-cdxa", image, track,
+                        (set / track).string()},
+                       why);
+        });
+    if (!dir) return std::nullopt;
+    return CdxaSample{*dir / "stream.mpg", *dir / track};
+}
+
+std::optional<std::vector<fs::path>> MakeDvdTitles(std::string* error) {
+    const auto dir = Cached("dvd-titles", error, [](const fs::path& scratch, std::string& why) {
+        const std::string disc = (scratch / "disc").string();
+        for (const auto& [picture, seconds] : {std::pair{"testsrc", 6}, {"testsrc2", 4}}) {
+            const std::string title = (scratch / (std::string(picture) + ".mpg")).string();
+            if (!Run(With(Lavfi(picture, "352x288", 48000, seconds),
+                          {"-target", "pal-dvd", "-s", "352x288", title}),
+                     why) ||
+                !Run({"env", "VIDEO_FORMAT=PAL", "dvdauthor", "-o", disc, "-t", title}, why)) {
+                return false;
+            }
+        }
+        if (!Run({"env", "VIDEO_FORMAT=PAL", "dvdauthor", "-o", disc, "-T"}, why)) return false;
+        fs::rename(scratch / "disc" / "VIDEO_TS", scratch / "set");
+        return true;
+    });
+    if (!dir) return std::nullopt;
+    return std::vector<fs::path>{*dir / "VTS_01_1.VOB", *dir / "VTS_02_1.VOB"};
+}
+
+}  // namespace pwtest

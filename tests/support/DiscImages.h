@@ -1,0 +1,38 @@
+#pragma once
+
+// Real discs made by authoring tools: Video CD and SVCD images built by
+// vcdimager, with their MPEG track cut out into a RIFF/CDXA file as a disc
+// shows it (tests/support/cut-cdxa), and DVD-Video titles authored by
+// dvdauthor. Made once into the build tree's media cache and reused; each set
+// is made in a folder of its own and published by a rename, so test programs
+// running in parallel never see half of one.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pwtest {
+
+// True when ffmpeg, vcdimager, vcd-info and dvdauthor can be run.
+bool HaveDiscTools();
+constexpr const char* noDiscToolsMessage =
+    "ffmpeg, vcdimager or dvdauthor not found: run scripts/setup";
+
+enum class VideoCd {
+    Vcd,   // MPEG-1, 20 s, AVSEQ01.DAT
+    Svcd,  // MPEG-2, 20 s, AVSEQ01.MPG
+};
+
+struct CdxaSample {
+    std::filesystem::path stream;  // the program stream that went into the image
+    std::filesystem::path cdxa;    // the track's file as the disc shows it
+};
+
+std::optional<CdxaSample> MakeCdxaSample(VideoCd kind, std::string* error = nullptr);
+
+// Two titles of one DVD-Video disc (VTS_01_1.VOB and VTS_02_1.VOB), each
+// with a navigation pack at the start of every VOBU.
+std::optional<std::vector<std::filesystem::path>> MakeDvdTitles(std::string* error = nullptr);
+
+}  // namespace pwtest
