@@ -67,7 +67,7 @@ bool HaveDiscTools() {
     static const bool have = RunCommand({"ffmpeg", "-version"}).exitCode == 0 &&
                              RunCommand({"vcdimager", "--version"}).exitCode == 0 &&
                              RunCommand({"vcd-info", "--version"}).exitCode == 0 &&
-                             RunCommand({"dvdauthor", "-h"}).exitCode <= 1;
+                             RunCommand({"sh", "-c", "command -v dvdauthor mplex"}).exitCode == 0;
     return have;
 }
 
@@ -112,6 +112,24 @@ std::optional<std::vector<fs::path>> MakeDvdTitles(std::string* error) {
     });
     if (!dir) return std::nullopt;
     return std::vector<fs::path>{*dir / "VTS_01_1.VOB", *dir / "VTS_02_1.VOB"};
+}
+
+std::optional<fs::path> MakeMplexStream(std::string* error) {
+    const auto dir = Cached("mplex-stream", error, [](const fs::path& scratch, std::string& why) {
+        const fs::path set = scratch / "set";
+        fs::create_directory(set);
+        const std::string video = (scratch / "video.m1v").string();
+        const std::string audio = (scratch / "audio.mp2").string();
+        return Run(With(Lavfi("testsrc", "352x288", 44100, 4),
+                        {"-map", "0:v", "-c:v", "mpeg1video", "-b:v", "1150k", "-f", "mpeg1video",
+                         video, "-map", "1:a", "-t", "4", "-c:a", "mp2", "-b:a", "224k", audio}),
+                   why) &&
+               Run({"mplex", "-v", "0", "-f", "1", "-o", (set / "stream.mpg").string(), video,
+                    audio},
+                   why);
+    });
+    if (!dir) return std::nullopt;
+    return *dir / "stream.mpg";
 }
 
 }  // namespace pwtest

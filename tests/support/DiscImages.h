@@ -2,9 +2,9 @@
 
 // Real discs made by authoring tools: Video CD and SVCD images built by
 // vcdimager, with their MPEG track cut out into a RIFF/CDXA file as a disc
-// shows it (tests/support/cut-cdxa), and DVD-Video titles authored by
-// dvdauthor. Made once into the build tree's media cache and reused; each set
-// is made in a folder of its own and published by a rename, so test programs
+// shows it (tests/support/cut-cdxa), DVD-Video titles authored by
+// dvdauthor, and a stream multiplexed by mplex. Made once into the build tree's media cache and
+// reused; each set is made in a folder of its own and published by a rename, so test programs
 // running in parallel never see half of one.
 
 #include <filesystem>
@@ -14,10 +14,10 @@
 
 namespace pwtest {
 
-// True when ffmpeg, vcdimager, vcd-info and dvdauthor can be run.
+// True when ffmpeg, vcdimager, vcd-info, dvdauthor and mplex can be run.
 bool HaveDiscTools();
 constexpr const char* noDiscToolsMessage =
-    "ffmpeg, vcdimager or dvdauthor not found: run scripts/setup";
+    "ffmpeg, vcdimager, dvdauthor or mplex not found: run scripts/setup";
 
 enum class VideoCd {
     Vcd,   // MPEG-1, 20 s, AVSEQ01.DAT
@@ -34,5 +34,9 @@ std::optional<CdxaSample> MakeCdxaSample(VideoCd kind, std::string* error = null
 // Two titles of one DVD-Video disc (VTS_01_1.VOB and VTS_02_1.VOB), each
 // with a navigation pack at the start of every VOBU.
 std::optional<std::vector<std::filesystem::path>> MakeDvdTitles(std::string* error = nullptr);
+
+// A short MPEG-1 program stream multiplexed by mplex (mjpegtools), which,
+// unlike ffmpeg, ends its streams with a program end code.
+std::optional<std::filesystem::path> MakeMplexStream(std::string* error = nullptr);
 
 }  // namespace pwtest
