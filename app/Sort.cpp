@@ -43,6 +43,11 @@ TSortForm::TSortForm()
     UpDown.SetBounds(10, 24, 17, 37);
     UpDown.SetRange(-32767, 32767);
     AddButton.SetBounds(10, 238, 17, 25);
+    // The buttons follow the window's size: OK and Cancel stay centred, the
+    // add button stays at the bottom.
+    OKButton.SetAnchors({false, true, false, false});
+    CancelButton.SetAnchors({false, true, false, false});
+    AddButton.SetAnchors({true, false, false, true});
 
     SetCaption(u"Arrange order of files to be converted");
     OKButton.SetCaption(u"OK");
@@ -54,6 +59,8 @@ TSortForm::TSortForm()
     OpenDialog.SetOptions({vcl::ofHideReadOnly, vcl::ofAllowMultiSelect, vcl::ofEnableSizing});
     OpenDialog.Filter = u"VOB, VRO|*.VOB;*.VRO|VOB|*.VOB|VRO|*.VRO|MPG|*.MPG|VCD DAT|*.DAT|All|*.*";
 
+    OKButton.SetDefault(true);
+    CancelButton.SetCancel(true);
     OKButton.OnClick = [this] { OKButtonClick(); };
     CancelButton.OnClick = [this] { CancelButtonClick(); };
     AddButton.OnClick = [this] { AddButtonClick(); };
@@ -112,8 +119,10 @@ void TSortForm::ListViewKeyDown(uint16_t& key, vcl::TShiftState shift) {
     if (!ListView.Focused()) return;
     if (key == vcl::VK_UP && shift.ctrl) {
         UpDownClick(vcl::TUDBtnType::Next);
+        key = 0;  // moved with its row: the focus mark stays on it
     } else if (key == vcl::VK_DOWN && shift.ctrl) {
         UpDownClick(vcl::TUDBtnType::Prev);
+        key = 0;
     } else if (key == vcl::VK_DELETE) {
         ListView.Delete(ListView.Selected());
     } else if (key == vcl::VK_F2) {

@@ -20,6 +20,8 @@ namespace {
 const char16_t kInputFilter[] =
     u"VOB, VRO|*.VOB;*.VRO|VOB|*.VOB|VRO|*.VRO|MPG|*.MPG|VCD DAT|*.DAT|All|*.*";
 const char16_t kReadyText[] = u"Ready when you are. Start with selecting a VOB or VRO file";
+const char16_t kNoDropWhileBusyText[] =
+    u"Files cannot be dropped while a conversion runs: wait for it to end or abort it";
 const char16_t kCheckOutputText[] = u"Check if the output file is correct (I added \".mpg\")";
 
 bool FileExists(const XString& name) {
@@ -119,7 +121,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::PlaceControls() {
-    SetBorderStyle(vcl::TBorderStyle::Single);
+    SetBorderStyle(vcl::TBorderStyle::Sizeable);
     SetPosition(vcl::TPosition::ScreenCenter);
     SetFont(u"Tahoma", 8);
     SetClientSize(637, 326);
@@ -135,10 +137,20 @@ void TMainForm::PlaceControls() {
     StatusBar.SetBounds(0, 307, 637, 19);
     StatusBar.SetAlign(vcl::TAlign::Bottom);
     ProgressBar.Tag = 1;
+    // Wider or taller, the fields, the big button and the bar take the room.
+    const vcl::TAnchors stretch{true, true, true, false};
+    const vcl::TAnchors right{false, true, true, false};
+    OpenFileEdit.SetAnchors(stretch);
+    SortFileButton.SetAnchors(right);
+    SaveFileEdit.SetAnchors(stretch);
+    SaveFileButton.SetAnchors(right);
+    ConvertButton.SetAnchors({true, true, true, true});
+    ProgressBar.SetAnchors({true, false, true, true});
 
     OpenFileButton.SetPicture(vcl::TStockPicture::OpenFiles);
     ConvertButton.SetPicture(vcl::TStockPicture::Convert, true);
     ConvertButton.SetFontSize(12);
+    ConvertButton.SetDefault(true);
     OpenDialog.SetOptions(
         {vcl::ofHideReadOnly, vcl::ofAllowMultiSelect, vcl::ofFileMustExist, vcl::ofEnableSizing});
 }
@@ -151,9 +163,11 @@ void TMainForm::BuildMenu() {
     VirtualImageList.Add(u"4", vcl::TStockPicture::Link);
     VirtualImageList.Add(u"5", vcl::TStockPicture::Coffee);
     MainMenu.SetImages(&VirtualImageList);
-    F.SetCaption(u"File");
-    O.SetCaption(u"Options");
-    H.SetCaption(u"Info");
+    F.SetCaption(u"&File");
+    O.SetCaption(u"&Options");
+    H.SetCaption(u"&Info");
+    OF.SetShortCut(u"Ctrl+O");
+    EX.SetShortCut(u"Ctrl+Q");
     OF.SetImageIndex(0);
     EX.SetImageIndex(1);
     O1.SetImageIndex(2);
@@ -165,21 +179,22 @@ void TMainForm::BuildMenu() {
 void TMainForm::SetTexts() {
     SetCaption(u"Packwright " + XString::FromUtf8(PW_VERSION_SHORT) + u" [64-bit]");
     ConvertButton.SetCaption(convertCaption);
-    OpenFileButton.SetCaption(u"Select VOB or VRO file(s)");
-    SaveFileLabel.SetCaption(u"Save as MPG file(s):");
+    OpenFileButton.SetCaption(u"&Select VOB or VRO file(s)");
+    SaveFileLabel.SetCaption(u"Save as &MPG file(s):");
+    SaveFileLabel.SetFocusControl(SaveFileEdit);
     SaveFileButton.SetCaption(u"...");
     SortFileButton.SetCaption(u"<->");
     OpenDialog.Title = u"Open VOB or VRO file(s) to convert";
     SaveDialog.Title = u"Select destination folder and choose filename";
-    CheckBox.SetCaption(u"Convert input files and add them to one single file");
+    CheckBox.SetCaption(u"Convert input files and a&dd them to one single file");
     OpenDialog.Filter = kInputFilter;
     SaveDialog.Filter = u"MPG|*.MPG";
-    OF.SetCaption(OpenFileButton.Caption());
-    EX.SetCaption(u"Exit");
-    O1.SetCaption(O.Caption());
-    A.SetCaption(u"Packwright");
-    I.SetCaption(u"Made possible by Corvane [Check it out]");
-    C.SetCaption(u"Buy me a coffee [Appreciated]");
+    OF.SetCaption(u"&Select VOB or VRO file(s)");
+    EX.SetCaption(u"E&xit");
+    O1.SetCaption(u"&Options");
+    A.SetCaption(u"&Packwright");
+    I.SetCaption(u"&Made possible by Corvane [Check it out]");
+    C.SetCaption(u"&Buy me a coffee [Appreciated]");
 }
 
 void TMainForm::ConnectHandlers() {
@@ -197,10 +212,12 @@ void TMainForm::ConnectHandlers() {
     I.OnClick = [this] { IClick(); };
     C.OnClick = [this] { CClick(); };
     OnClose = [this](vcl::TCloseAction& action) { FormClose(action); };
-    // Files dropped on the input field or anywhere on the window.
+    // Files dropped on either field or anywhere on the window become the inputs.
     auto dropped = [this](const XString& files) { FilesDropped(files); };
-    OpenFileEdit.SetOnDropFiles(dropped);
-    SetOnDropFiles(dropped);
+    auto accepting = [this] { return DropAllowed(); };
+    OpenFileEdit.SetOnDropFiles(dropped, accepting);
+    SaveFileEdit.SetOnDropFiles(dropped, accepting);
+    SetOnDropFiles(dropped, accepting);
 }
 
 void TMainForm::ReadSettings() {
@@ -322,6 +339,12 @@ void TMainForm::FilesDropped(const XString& files) {
     if (Busy()) return;
     SetInputs(files);
     OpenFileEditChange();
+}
+
+bool TMainForm::DropAllowed() {
+    if (!Busy()) return true;
+    StatusBar.SetSimpleText(kNoDropWhileBusyText);
+    return false;
 }
 
 void TMainForm::CheckBoxClick() {

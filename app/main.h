@@ -112,11 +112,13 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     void RunCommandLine(const std::vector<XString>& arguments);
     void ResetProgressDisplay();
     void FilesDropped(const XString& files);
+    // Whether a drag may drop files now; says why not in the status bar.
+    bool DropAllowed();
     // SetBusy; idle with resetProgress false keeps the end of a job on show.
     void SetBusyState(bool busy, bool resetProgress);
 
-    XString convertCaption = u"Convert to MPG";
-    XString abortCaption = u"Abort";
+    XString convertCaption = u"&Convert to MPG";
+    XString abortCaption = u"&Abort";
     bool abortRequested = false;
     bool runOnIdle = false;
     bool closeOnIdle = false;

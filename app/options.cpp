@@ -26,31 +26,41 @@ TOptionsForm::TOptionsForm()
       CB8(&GroupBox),
       CB9(&GroupBox),
       Panel1(this),
-      RadioGroup(&Panel1) {
+      RadioGroup(&Panel1),
+      CloseButton(&Panel1) {
     OptionsForm = this;
     SetBorderStyle(vcl::TBorderStyle::Single);
     SetPosition(vcl::TPosition::MainFormCenter);
     SetFont(u"Tahoma", 8);
-    SetClientSize(456, 242);
-    GroupBox.SetBounds(0, 0, 337, 242);
+    SetClientSize(472, 258);
+    SetPadding(8, 8, 8, 8);
+    GroupBox.SetBounds(8, 8, 329, 242);
     GroupBox.SetAlign(vcl::TAlign::Left);
     for (size_t n = 0; n < kExtractSwitchCount; ++n) {
         vcl::TCheckBox& box = this->*switchBoxes[n];
         box.SetBounds(19, 24 + 23 * static_cast<int>(n), 370, 17);
         box.SetChecked(true);
     }
-    Panel1.SetBounds(337, 0, 119, 242);
+    Panel1.SetBounds(337, 8, 127, 242);
     Panel1.SetAlign(vcl::TAlign::Client);
-    RadioGroup.SetBounds(0, 0, 119, 110);
+    Panel1.SetPadding(8, 0, 0, 0);
+    RadioGroup.SetBounds(8, 0, 119, 130);
     RadioGroup.SetAlign(vcl::TAlign::Top);
     RadioGroup.OnClick = [this] { RadioGroupClick(); };
+    // Escape or Enter closes the window as its close button does.
+    CloseButton.SetBounds(19, 214, 100, 28);
+    CloseButton.SetAnchors({false, false, true, true});
+    CloseButton.SetDefault(true);
+    CloseButton.SetCancel(true);
+    CloseButton.OnClick = [this] { Close(); };
 
     SetCaption(u"Options");
     GroupBox.SetCaption(u"Put following data (if available) in the resulting MPG file(s):");
     for (size_t n = 0; n < kExtractSwitchCount; ++n)
         (this->*switchBoxes[n]).SetCaption(kExtractSwitches[n].caption);
     RadioGroup.SetCaption(u"GUI Style:");
-    RadioGroup.SetItems({u"Auto", u"Light", u"Dark", u"Windows"});
+    RadioGroup.SetItems({u"&Auto", u"&Light", u"&Dark", u"&Windows"});
+    CloseButton.SetCaption(u"&Close");
 
     VCLRegister store(u"Packwright", true);
     for (size_t n = 0; n < kExtractSwitchCount; ++n)

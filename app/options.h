@@ -30,6 +30,7 @@ class TOptionsForm : public vcl::TForm {
     vcl::TCheckBox CB9;
     vcl::TPanel Panel1;
     vcl::TRadioGroup RadioGroup;
+    vcl::TButton CloseButton;
 
     // Posts the style message to the main window when the style changed.
     vcl::TModalResult ShowModal() override;

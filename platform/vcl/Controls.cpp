@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -106,6 +107,7 @@ TControl::~TControl() {
     // The widget outlives this object until its window goes: no more events.
     if (widget_) widget_->blockSignals(true);
     if (parent_ && align_ != TAlign::None) std::erase(parent_->aligned_, this);
+    if (parent_) std::erase(parent_->anchored_, this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -120,6 +122,19 @@ void TControl::SetAlign(TAlign align) {
     }
     align_ = align;
     if (parent_) parent_->Realign();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+    anchors_ = anchors;
+    const QRect bounds = widget_->geometry();
+    designBounds_[0] = bounds.left();
+    designBounds_[1] = bounds.top();
+    designBounds_[2] = bounds.width();
+    designBounds_[3] = bounds.height();
+    if (!parent_) return;
+    parent_->DesignSize(parentDesign_[0], parentDesign_[1]);
+    std::erase(parent_->anchored_, this);
+    parent_->anchored_.push_back(this);
 }
 
 bool TControl::Enabled() const {
@@ -150,23 +165,37 @@ bool TControl::Focused() const {
     return widget_->hasFocus();
 }
 
-void TControl::SetOnDropFiles(std::function<void(const XString& files)> onDrop) {
+void TControl::SetOnDropFiles(std::function<void(const XString& files)> onDrop,
+                              std::function<bool()> accepting) {
     dropFilter_.reset();
     widget_->setAcceptDrops(static_cast<bool>(onDrop));
     if (!onDrop) return;
-    dropFilter_ = std::make_unique<EventTap>(widget_, [onDrop](QEvent* event) {
+    dropFilter_ = std::make_unique<EventTap>(widget_, [onDrop, accepting](QEvent* event) {
         switch (event->type()) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDragMoveEvent*>(event);
-                if (LocalFiles(drag->mimeData()).isEmpty()) return false;
-                drag->acceptProposedAction();
+                // Plain text is the widget's own business; addresses are ours.
+                if (!drag->mimeData() || !drag->mimeData()->hasUrls()) return false;
+                bool take = !LocalFiles(drag->mimeData()).isEmpty();
+                if (take && accepting && event->type() == QEvent::DragEnter)
+                    Application().Guard([&] { take = accepting(); });
+                if (take)
+                    drag->acceptProposedAction();
+                else
+                    drag->ignore();
                 return true;
             }
             case QEvent::Drop: {
                 auto* drop = static_cast<QDropEvent*>(event);
+                if (!drop->mimeData() || !drop->mimeData()->hasUrls()) return false;
                 const QStringList files = LocalFiles(drop->mimeData());
-                if (files.isEmpty()) return false;
+                bool take = !files.isEmpty();
+                if (take && accepting) Application().Guard([&] { take = accepting(); });
+                if (!take) {
+                    drop->ignore();
+                    return true;
+                }
                 drop->acceptProposedAction();
                 Application().Guard([&] { onDrop(FromQt(files.join(QLatin1Char('|')))); });
                 return true;
@@ -181,7 +210,10 @@ void TControl::SetOnDropFiles(std::function<void(const XString& files)> onDrop) 
 
 TWinControl::TWinControl(QWidget* widget, TWinControl* parent) : TControl(widget, parent) {
     resizeFilter_ = std::make_unique<EventTap>(widget, [this](QEvent* event) {
-        if (event->type() == QEvent::Resize) Realign();
+        if (event->type() == QEvent::Resize) {
+            Realign();
+            FollowAnchors();
+        }
         return false;
     });
 }
@@ -189,10 +221,45 @@ TWinControl::TWinControl(QWidget* widget, TWinControl* parent) : TControl(widget
 TWinControl::~TWinControl() {
     for (TControl* child : aligned_)
         child->parent_ = nullptr;
+    for (TControl* child : anchored_)
+        child->parent_ = nullptr;
+}
+
+void TWinControl::FollowAnchors() {
+    // One axis: where the control starts and how long it is.
+    auto place = [](bool nearEdge, bool farEdge, int start, int length, int grown) {
+        if (nearEdge && farEdge) return std::pair{start, std::max(0, length + grown)};
+        if (farEdge) return std::pair{start + grown, length};
+        if (nearEdge) return std::pair{start, length};
+        return std::pair{start + grown / 2, length};
+    };
+    for (TControl* child : anchored_) {
+        const TAnchors& a = child->anchors_;
+        const int* d = child->designBounds_;
+        const auto [left, width] =
+            place(a.left, a.right, d[0], d[2], Widget()->width() - child->parentDesign_[0]);
+        const auto [top, height] =
+            place(a.top, a.bottom, d[1], d[3], Widget()->height() - child->parentDesign_[1]);
+        child->widget_->setGeometry(left, top, width, height);
+    }
+}
+
+void TWinControl::DesignSize(int& width, int& height) const {
+    width = Widget()->width();
+    height = Widget()->height();
+}
+
+void TWinControl::SetPadding(int left, int top, int right, int bottom) {
+    padding_[0] = Scaled(left);
+    padding_[1] = Scaled(top);
+    padding_[2] = Scaled(right);
+    padding_[3] = Scaled(bottom);
+    Realign();
 }
 
 void TWinControl::Realign() {
-    QRect free = Widget()->contentsRect();
+    QRect free =
+        Widget()->contentsRect().adjusted(padding_[0], padding_[1], -padding_[2], -padding_[3]);
     auto place = [&](TAlign which) {
         for (TControl* child : aligned_) {
             if (child->align_ != which) continue;
@@ -237,13 +304,31 @@ TButton::TButton(TWinControl* parent)
     QObject::connect(button_, &QPushButton::clicked, [this] {
         if (OnClick) Application().Guard(OnClick);
     });
+    keyFilter_ = std::make_unique<EventTap>(button_, [this](QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        button_->click();
+        return true;
+    });
 }
+
+TButton::~TButton() = default;
 
 void TButton::SetCaption(const XString& caption) {
     button_->setText(ToQt(caption));
 }
 XString TButton::Caption() const {
-    return FromQt(button_->text());
+    return FromQt(VisibleCaption(button_->text()));
+}
+
+void TButton::SetDefault(bool isDefault) {
+    button_->setDefault(isDefault);
+    button_->update();
+}
+
+void TButton::SetCancel(bool isCancel) {
+    button_->setProperty(kCancelProperty, isCancel);
 }
 
 void TButton::SetPicture(TStockPicture picture, bool pictureBelowText) {
@@ -296,7 +381,11 @@ void TLabel::SetCaption(const XString& caption) {
                    std::max(label_->height(), label_->sizeHint().height()));
 }
 XString TLabel::Caption() const {
-    return FromQt(label_->text());
+    return FromQt(VisibleCaption(label_->text()));
+}
+
+void TLabel::SetFocusControl(TControl& control) {
+    label_->setBuddy(control.Widget());
 }
 
 // --- TCheckBox --------------------------------------------------------------
@@ -312,7 +401,7 @@ void TCheckBox::SetCaption(const XString& caption) {
     box_->setText(ToQt(caption));
 }
 XString TCheckBox::Caption() const {
-    return FromQt(box_->text());
+    return FromQt(VisibleCaption(box_->text()));
 }
 bool TCheckBox::Checked() const {
     return box_->isChecked();
@@ -484,6 +573,11 @@ TListView::TListView(TWinControl* parent)
                                 (mods & Qt::AltModifier) != 0};
         if (OnKeyDown) Application().Guard([&] { OnKeyDown(key, shift); });
         if (key == 0) return true;
+        if (key == VK_RETURN || key == VK_ESCAPE) {
+            // Not the list's: on to the window (its default or cancel button).
+            event->ignore();
+            return true;
+        }
         if ((key == VK_UP || key == VK_DOWN) && shift.ctrl) {
             // Ctrl with an arrow moves the focus mark, not the selection.
             const QModelIndex current = tree_->currentIndex();

@@ -2,6 +2,9 @@
 // sizes are pixels at 96 DPI, scaled for the screen. Setting a text or a
 // check state from code fires the same events as the user's change does.
 //
+// Captions of buttons, check boxes and labels mark the letter that goes with
+// Alt by an "&" before it ("&&" is one "&"); Caption() is the text as shown.
+//
 // Ownership: each control creates its widget as a child of its parent's
 // widget; the toolkit destroys the widgets with the window. The control
 // objects themselves are members of their form and must be destroyed before
@@ -50,6 +53,9 @@ class TControl {
     void SetBounds(int left, int top, int width, int height);
     void SetAlign(TAlign align);
     TAlign Align() const { return align_; }
+    // Ties the control to edges of its parent from now on: its bounds and
+    // the parent's size as they are now are the design it keeps to.
+    void SetAnchors(TAnchors anchors);
 
     bool Enabled() const;
     void SetEnabled(bool enabled);
@@ -60,8 +66,12 @@ class TControl {
     bool Focused() const;
 
     // Files dropped onto the control arrive joined with "|" (full paths, in
-    // the order of the drop); an empty function stops accepting drops.
-    void SetOnDropFiles(std::function<void(const XString& files)> onDrop);
+    // the order of the drop); an empty function stops accepting drops. Other
+    // addresses (web pages) are refused, never pasted as text. While
+    // `accepting` returns false every drop is refused (the pointer says so);
+    // it is asked when a drag enters the control.
+    void SetOnDropFiles(std::function<void(const XString& files)> onDrop,
+                        std::function<bool()> accepting = {});
 
     intptr_t Tag = 0;
 
@@ -75,6 +85,9 @@ class TControl {
     QWidget* widget_;
     TWinControl* parent_;
     TAlign align_ = TAlign::None;
+    TAnchors anchors_;
+    int designBounds_[4] = {0, 0, 0, 0};  // left, top, width, height
+    int parentDesign_[2] = {0, 0};
     std::unique_ptr<QObject> dropFilter_;
 };
 
@@ -84,19 +97,27 @@ class TWinControl : public TControl {
   public:
     ~TWinControl() override;
     void Realign();
+    // Room kept free inside the edges for aligned children.
+    void SetPadding(int left, int top, int right, int bottom);
 
   protected:
     TWinControl(QWidget* widget, TWinControl* parent);
+    // The size the children's bounds were designed in (pixels on this screen).
+    virtual void DesignSize(int& width, int& height) const;
 
   private:
     friend class TControl;
+    void FollowAnchors();
     std::vector<TControl*> aligned_;
+    std::vector<TControl*> anchored_;
+    int padding_[4] = {0, 0, 0, 0};
     std::unique_ptr<QObject> resizeFilter_;
 };
 
 class TButton : public TControl {
   public:
     explicit TButton(TWinControl* parent);
+    ~TButton() override;
     void SetCaption(const XString& caption);
     XString Caption() const;
     // A picture beside the text, or below it when pictureBelowText.
@@ -105,10 +126,16 @@ class TButton : public TControl {
     void SetFontSize(int points);
     // Presses the button as a click would.
     void Click();
+    // The default button takes Enter anywhere in its window (but on another
+    // button) and shows the accent colour; the cancel button takes Escape.
+    // A focused button always takes Enter.
+    void SetDefault(bool isDefault);
+    void SetCancel(bool isCancel);
     std::function<void()> OnClick;
 
   private:
     QPushButton* button_;
+    std::unique_ptr<QObject> keyFilter_;
 };
 
 class TEdit : public TControl {
@@ -131,6 +158,8 @@ class TLabel : public TControl {
     explicit TLabel(TWinControl* parent);
     void SetCaption(const XString& caption);
     XString Caption() const;
+    // The control that its Alt key focuses.
+    void SetFocusControl(TControl& control);
 
   private:
     QLabel* label_;

@@ -5,12 +5,15 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFont>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/PictureButton.h"
 #include "platform/vcl/QtText.h"
 
 namespace vcl {
@@ -61,6 +64,22 @@ class FormWindow : public QWidget {
             form_->HandleClose(event);
         else
             event->accept();
+    }
+    // Enter and Escape that no control took: the default and cancel buttons.
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if ((enter || key == Qt::Key_Escape) && event->modifiers() == Qt::NoModifier) {
+            for (QPushButton* button : findChildren<QPushButton*>()) {
+                const bool chosen =
+                    enter ? button->isDefault() : button->property(kCancelProperty).toBool();
+                if (chosen && button->isEnabled() && button->isVisible()) {
+                    button->click();
+                    return;
+                }
+            }
+        }
+        QWidget::keyPressEvent(event);
     }
     bool event(QEvent* event) override {
         if (event->type() != MessageEvent::Kind()) return QWidget::event(event);
@@ -113,14 +132,27 @@ void TForm::SetClientSize(int width, int height) {
     ApplyClientSize();
 }
 
+void TForm::DesignSize(int& width, int& height) const {
+    width = Scaled(designWidth_);
+    height = Scaled(designHeight_);
+}
+
 void TForm::ApplyClientSize() {
     ClientArea* client = window_->client_;
     client->designSize_ = QSize(Scaled(designWidth_), Scaled(designHeight_));
+    // A window of fixed size has nothing to maximise.
+    if (borderStyle_ == TBorderStyle::Single)
+        window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                Qt::WindowCloseButtonHint);
+    else
+        window_->setWindowFlags(Qt::Window);
     if (borderStyle_ == TBorderStyle::Single) {
         client->setFixedSize(client->designSize_);
         window_->layout()->setSizeConstraint(QLayout::SetFixedSize);
     } else {
-        client->setMinimumSize(0, 0);
+        // The designed size is the smallest that shows everything.
+        client->setMinimumSize(client->designSize_);
         client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         client->resize(client->designSize_);
         window_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);

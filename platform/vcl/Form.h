@@ -63,6 +63,9 @@ class TForm : public TWinControl {
     // processes events.
     void PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
+  protected:
+    void DesignSize(int& width, int& height) const override;
+
   private:
     friend class FormWindow;
     void HandleClose(QCloseEvent* event);

@@ -1,6 +1,7 @@
 #include "platform/vcl/Menus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,16 +36,15 @@ TMenuItem::TMenuItem(TMainMenu& menu, XString name, QMenu* submenu, QAction* act
 TMenuItem::~TMenuItem() = default;
 
 void TMenuItem::SetCaption(const XString& caption) {
-    // A single '&' would mark a shortcut letter; the captions are shown as written.
-    QString text = ToQt(caption);
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    action_->setText(text);
+    action_->setText(ToQt(caption));
 }
 
 XString TMenuItem::Caption() const {
-    QString text = action_->text();
-    text.replace(QLatin1String("&&"), QLatin1String("&"));
-    return FromQt(text);
+    return FromQt(VisibleCaption(action_->text()));
+}
+
+void TMenuItem::SetShortCut(const XString& keys) {
+    action_->setShortcut(QKeySequence(ToQt(keys), QKeySequence::PortableText));
 }
 
 void TMenuItem::SetImageIndex(int index) {

@@ -38,8 +38,13 @@ class TMenuItem {
     ~TMenuItem();
 
     const XString& Name() const { return name_; }
+    // "&" before a letter makes it the item's key in its menu (Alt with it
+    // on the bar); Caption() is the text as shown.
     void SetCaption(const XString& caption);
     XString Caption() const;
+    // A key combination that runs the command from anywhere in the window
+    // ("Ctrl+O").
+    void SetShortCut(const XString& keys);
     void SetImageIndex(int index);
     int ImageIndex() const { return imageIndex_; }
     void SetEnabled(bool enabled);

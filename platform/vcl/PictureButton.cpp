@@ -11,14 +11,19 @@ void PictureButton::SetPictureBelowText(bool below) {
     update();
 }
 
-void PictureButton::paintEvent(QPaintEvent* event) {
-    if (!below_ || icon().isNull()) {
-        QPushButton::paintEvent(event);
-        return;
-    }
+void PictureButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
+    // The default button wears the accent colour.
+    if (isDefault() && isEnabled()) {
+        option.palette.setColor(QPalette::Button, palette().color(QPalette::Highlight));
+        option.palette.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
+    }
+    if (!below_ || icon().isNull()) {
+        painter.drawControl(QStyle::CE_PushButton, option);
+        return;
+    }
     option.text.clear();
     option.icon = QIcon();
     painter.drawControl(QStyle::CE_PushButton, option);  // bevel and focus mark
@@ -29,8 +34,8 @@ void PictureButton::paintEvent(QPaintEvent* event) {
     const int textHeight = metrics.height();
     const int top = (height() - textHeight - gap - picture.height()) / 2;
     const QRect textRect(0, top, width(), textHeight);
-    painter.drawItemText(textRect, Qt::AlignCenter, palette(), isEnabled(), text(),
-                         QPalette::ButtonText);
+    painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, option.palette,
+                         isEnabled(), text(), QPalette::ButtonText);
     const QPixmap pixmap =
         icon().pixmap(picture, devicePixelRatio(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
     painter.drawPixmap((width() - picture.width()) / 2, top + textHeight + gap, picture.width(),

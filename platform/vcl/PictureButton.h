@@ -6,6 +6,9 @@
 
 namespace vcl {
 
+// The property that marks a form's cancel button (it takes Escape).
+inline constexpr char kCancelProperty[] = "vclCancel";
+
 class PictureButton : public QPushButton {
   public:
     using QPushButton::QPushButton;

@@ -17,4 +17,16 @@ inline XString FromQt(const QString& text) {
                    static_cast<uint32_t>(text.size()));
 }
 
+// A caption as shown: "&" marks the next letter as the key that goes with
+// Alt, "&&" stands for one "&".
+inline QString VisibleCaption(const QString& caption) {
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
 }  // namespace vcl

@@ -44,6 +44,16 @@ struct TShiftState {
 // Where a control sits inside its parent when the parent changes size.
 enum class TAlign { None, Top, Bottom, Left, Right, Client };
 
+// Which edges of its parent a control keeps its distance to when the parent
+// changes size: both of a pair stretch it, one moves it along, none keeps
+// it centred where it was.
+struct TAnchors {
+    bool left = true;
+    bool top = true;
+    bool right = false;
+    bool bottom = false;
+};
+
 // What closing a form does.
 enum class TCloseAction { None, Hide, Free };
 

@@ -129,19 +129,88 @@ TEST_F(MainWindowTest, ClosingWithoutChoosingStoresTheFolderReadAtStart) {
     EXPECT_EQ(Utf8(ReadString(u"OpenFolder")), "/start/here");
 }
 
-TEST_F(MainWindowTest, DroppedFilesBecomeTheInputs) {
+// Drags `urls` onto the widget; true when the drop was taken.
+bool DropUrls(QWidget* widget, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    data.setText(urls.isEmpty() ? QString() : urls.first().toString());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
+}
+
+QUrl FileUrl(const XString& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(Utf8(path)));
+}
+
+TEST_F(MainWindowTest, DroppedFilesBecomeTheInputsWhereverTheyLand) {
+    const XString a = TouchFile("a.vob");
+    const XString b = TouchFile("b.vob");
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    for (QWidget* target : {m.OpenFileEdit.Widget(), m.SaveFileEdit.Widget(), m.Widget()}) {
+        m.SetInputs(u"");
+        ASSERT_TRUE(DropUrls(target, {FileUrl(a), FileUrl(b)}));
+        EXPECT_EQ(Utf8(m.OpenFileEdit.Text()), Utf8(a + u"|" + b));
+        EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), Utf8(a + u".mpg|" + b + u".mpg"));
+    }
+}
+
+TEST_F(MainWindowTest, AWebAddressDroppedOnTheOutputFieldIsRefusedNotPasted) {
     const XString a = TouchFile("a.vob");
     auto w = MakeWindows();
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Utf8(a)))});
-    QWidget* edit = w->main.OpenFileEdit.Widget();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(edit, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(edit, &drop);
-    EXPECT_EQ(Utf8(w->main.OpenFileEdit.Text()), Utf8(a));
-    EXPECT_EQ(Utf8(w->main.SaveFileEdit.Text()), Utf8(a + u".mpg"));
+    TMainForm& m = w->main;
+    m.SetInputs(a);
+    for (QWidget* target : {m.OpenFileEdit.Widget(), m.SaveFileEdit.Widget()})
+        EXPECT_FALSE(DropUrls(target, {QUrl(QStringLiteral("https://example.org/x.vob"))}));
+    EXPECT_EQ(Utf8(m.OpenFileEdit.Text()), Utf8(a));
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), Utf8(a + u".mpg"));
+}
+
+TEST_F(MainWindowTest, ADropDuringAJobIsRefusedAndTheStatusSaysWhy) {
+    const XString a = TouchFile("a.vob");
+    const XString b = TouchFile("b.vob");
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    m.SetInputs(a);
+    m.SetBusy(true);
+    for (QWidget* target : {m.OpenFileEdit.Widget(), m.SaveFileEdit.Widget(), m.Widget()})
+        EXPECT_FALSE(DropUrls(target, {FileUrl(b)}));
+    EXPECT_EQ(Utf8(m.OpenFileEdit.Text()), Utf8(a));
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()),
+              "Files cannot be dropped while a conversion runs: wait for it to end or abort it");
+    m.SetBusy(false);
+    EXPECT_TRUE(DropUrls(m.Widget(), {FileUrl(b)}));
+    EXPECT_EQ(Utf8(m.OpenFileEdit.Text()), Utf8(b));
+}
+
+TEST_F(MainWindowTest, GrowingTheWindowStretchesFieldsButtonAndBarAndItsDesignIsTheMinimum) {
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    QWidget* window = m.Window();
+    const QSize design = m.Widget()->size();
+    auto rect = [](vcl::TControl& c) { return c.Widget()->geometry(); };
+    const QRect edit = rect(m.OpenFileEdit), sort = rect(m.SortFileButton),
+                save = rect(m.SaveFileEdit), convert = rect(m.ConvertButton),
+                bar = rect(m.ProgressBar), label = rect(m.SaveFileLabel);
+
+    window->resize(window->size() + QSize(200, 100));
+    ASSERT_TRUE(WaitFor([&] { return m.Widget()->size() == design + QSize(200, 100); }));
+    EXPECT_EQ(rect(m.OpenFileEdit), edit.adjusted(0, 0, 200, 0));
+    EXPECT_EQ(rect(m.SortFileButton), sort.translated(200, 0));
+    EXPECT_EQ(rect(m.SaveFileEdit), save.adjusted(0, 0, 200, 0));
+    EXPECT_EQ(rect(m.ConvertButton), convert.adjusted(0, 0, 200, 100));
+    EXPECT_EQ(rect(m.ProgressBar), bar.adjusted(0, 100, 200, 100));
+    EXPECT_EQ(rect(m.SaveFileLabel), label);
+
+    window->resize(window->size() - QSize(300, 200));
+    vcl::Application().ProcessMessages();
+    EXPECT_GE(m.Widget()->width(), design.width());
+    EXPECT_GE(m.Widget()->height(), design.height());
+    EXPECT_EQ(rect(m.OpenFileEdit), edit);
 }
 
 TEST_F(MainWindowTest, InfoMenuOpensTheConfiguredAddresses) {

@@ -35,6 +35,22 @@ class SortWindowTest : public GuiTest {
 
 using Rows = std::vector<std::string>;
 
+TEST_F(SortWindowTest, ItsButtonsFollowTheWindowsSize) {
+    auto w = MakeWindows();
+    TSortForm& s = w->sort;
+    s.Show();
+    vcl::Application().ProcessMessages();
+    auto rect = [](vcl::TControl& c) { return c.Widget()->geometry(); };
+    const QRect ok = rect(s.OKButton), cancel = rect(s.CancelButton), add = rect(s.AddButton);
+    const QSize before = s.Widget()->size();
+    s.Window()->resize(s.Window()->size() + QSize(200, 120));
+    ASSERT_TRUE(WaitFor([&] { return s.Widget()->size() == before + QSize(200, 120); }));
+    EXPECT_EQ(rect(s.OKButton), ok.translated(100, 0));
+    EXPECT_EQ(rect(s.CancelButton), cancel.translated(100, 0));
+    EXPECT_EQ(rect(s.AddButton), add.translated(0, 120));
+    EXPECT_EQ(s.Panel1.Widget()->x() + s.Panel1.Widget()->width(), s.Widget()->width());
+}
+
 TEST_F(SortWindowTest, LoadsRowsAndGivesThemBack) {
     auto w = MakeWindows();
     TSortForm& s = w->sort;
