@@ -22,6 +22,7 @@ const char16_t kInputFilter[] =
 const char16_t kReadyText[] = u"Ready when you are. Start with selecting a VOB or VRO file";
 const char16_t kNoDropWhileBusyText[] =
     u"Files cannot be dropped while a conversion runs: wait for it to end or abort it";
+const char16_t kWaitingForAnswerText[] = u"Waiting for your answer: the output file exists";
 const char16_t kCheckOutputText[] = u"Check if the output file is correct (I added \".mpg\")";
 
 bool FileExists(const XString& name) {
@@ -386,6 +387,7 @@ void TMainForm::ConvertButtonClick() {
     try {
         ConversionJob job(*this, Lists(), OverwritePolicy{askBeforeOverwrite, overwriteAnswer});
         lastOutcome = job.Run();
+        ShowSummary(*lastOutcome, job.Summary());
     } catch (...) {
         SetBusyState(false, false);
         throw;
@@ -465,6 +467,40 @@ void TMainForm::ShowWarning(const XString& caption, const XString& text) {
 bool TMainForm::AskYesNo(const XString& caption, const XString& text) {
     return vcl::MessageBox(this, text, caption, vcl::MB_YESNO | vcl::MB_ICONEXCLAMATION) ==
            vcl::IDYES;
+}
+
+bool TMainForm::AskOverwrite(const XString& caption, const XString& text, int32_t othersLeft,
+                             bool& forTheRest) {
+    StatusBar.SetSimpleText(kWaitingForAnswerText);
+    const XString check =
+        othersLeft > 0
+            ? XString::Formatted(u"Give this answer for the other %d output file(s)", othersLeft)
+            : XString();
+    return vcl::MessageBox(this, text, caption, vcl::MB_YESNO | vcl::MB_ICONEXCLAMATION, check,
+                           forTheRest) == vcl::IDYES;
+}
+
+void TMainForm::ShowSummary(ConversionOutcome outcome, const ConversionSummary& summary) {
+    const int written = summary.outputsWritten;
+    const int kept = summary.outputsSkipped;
+    XString counts = XString::Formatted(u"%d output file(s) written", written);
+    if (kept > 0) counts += XString::Formatted(u", %d existing kept", kept);
+    switch (outcome) {
+        case ConversionOutcome::Completed:
+        case ConversionOutcome::CompletedWithReadErrors:
+        case ConversionOutcome::OutputSkipped:
+            // Nothing written is no completed conversion.
+            StatusBar.SetSimpleText(
+                written > 0 ? u"Conversion Completed: " + counts
+                            : XString::Formatted(
+                                  u"Nothing written: %d existing output file(s) kept", kept));
+            break;
+        case ConversionOutcome::Aborted:
+        case ConversionOutcome::Failed:
+            if (written + kept > 0)
+                StatusBar.SetSimpleText(StatusBar.SimpleText() + u": " + counts);
+            break;
+    }
 }
 
 void TMainForm::ProcessMessages() {

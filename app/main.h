@@ -99,6 +99,8 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     void SetProgressBar(ProgressState state, uint32_t position, uint32_t maximum) override;
     void ShowWarning(const XString& caption, const XString& text) override;
     bool AskYesNo(const XString& caption, const XString& text) override;
+    bool AskOverwrite(const XString& caption, const XString& text, int32_t othersLeft,
+                      bool& forTheRest) override;
     void ProcessMessages() override;
     bool TakeAbortRequest() override;
     ExtractOptions Switches() override;
@@ -111,6 +113,8 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     void ReadSettings();
     void RunCommandLine(const std::vector<XString>& arguments);
     void ResetProgressDisplay();
+    // The status at a job's end: how it ended and how many outputs were written and kept.
+    void ShowSummary(ConversionOutcome outcome, const ConversionSummary& summary);
     void FilesDropped(const XString& files);
     // Whether a drag may drop files now; says why not in the status bar.
     bool DropAllowed();

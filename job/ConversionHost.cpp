@@ -44,3 +44,9 @@ void ConversionHost::ShowProgress(uint64_t bytes, int32_t state) {
     }
     ProcessMessages();
 }
+
+bool ConversionHost::AskOverwrite(const XString& caption, const XString& text, int32_t,
+                                  bool& forTheRest) {
+    forTheRest = false;
+    return AskYesNo(caption, text);
+}

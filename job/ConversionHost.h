@@ -38,6 +38,11 @@ class ConversionHost {
     virtual void ShowWarning(const XString& caption, const XString& text) = 0;
     // A message box with an exclamation icon and the buttons Yes and No; true for Yes.
     virtual bool AskYesNo(const XString& caption, const XString& text) = 0;
+    // Asks whether an existing output may be overwritten (Yes and No). With othersLeft > 0 it
+    // also offers to give the same answer for those outputs; forTheRest says whether the user
+    // took that. By default the plain question, never for the rest.
+    virtual bool AskOverwrite(const XString& caption, const XString& text, int32_t othersLeft,
+                              bool& forTheRest);
     // Lets pending window events run; a second press of the convert button arrives this way.
     virtual void ProcessMessages() = 0;
     // Whether an abort was requested since the last call; the request is cleared.

@@ -150,7 +150,8 @@ void ConversionJob::ShowOutputIsInput(const XString& outputName) {
 
 void ConversionJob::ProduceOutput(int32_t index) {
     const XString outputName = lists.OutputName(index);
-    if (!MayWriteOutput(outputName, policy, host, bytesDone, progressState)) {
+    if (!MayWriteOutput(outputName, policy, host, bytesDone, progressState,
+                        lists.OutputCount() - index - 1, &policy)) {
         ++summary.outputsSkipped;
         Meet(ConversionOutcome::OutputSkipped);
         return;

@@ -78,7 +78,7 @@ class ConversionJob {
 
     ConversionHost& host;
     const FileLists lists;
-    const OverwritePolicy policy;
+    OverwritePolicy policy;  // an answer given for the rest of the outputs changes it
     ConversionSummary summary;
 
     // Whether the job goes on. It moves forward only: a failure stops it; the user's abort stops

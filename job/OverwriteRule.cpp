@@ -4,11 +4,16 @@
 #include "streams/PathAttributes.h"
 
 bool MayWriteOutput(const XString& outputName, const OverwritePolicy& policy, ConversionHost& host,
-                    uint64_t bytesDone, int32_t progressState) {
+                    uint64_t bytesDone, int32_t progressState, int32_t othersLeft,
+                    OverwritePolicy* forTheRest) {
     if (GetPathAttributes(outputName) == PathAttribute::kInvalid) return true;
     if (!policy.askBeforeOverwrite) return policy.overwriteAnswer;
     host.ShowProgress(bytesDone + 1, kProgressPaused);
-    const bool yes = host.AskYesNo(kOverwriteCaption, kOverwriteQuestion);
+    bool answeredForTheRest = false;
+    const bool yes =
+        host.AskOverwrite(kOverwriteCaption, XString(kOverwriteQuestion) + u"\n\n" + outputName,
+                          forTheRest ? othersLeft : 0, answeredForTheRest);
     host.ShowProgress(bytesDone, progressState);
+    if (answeredForTheRest && forTheRest) *forTheRest = OverwritePolicy{false, yes};
     return yes;
 }

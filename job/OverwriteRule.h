@@ -15,10 +15,13 @@ struct OverwritePolicy {
 };
 
 // True when the output may be written: no file of that name exists (links followed), or the
-// user answers Yes, or the policy does not ask and answers yes. While the question is on screen
-// the progress shows paused; afterwards it shows bytesDone in progressState again.
+// user answers Yes, or the policy does not ask and answers yes. The question names the output
+// after its text. While it is on screen the progress shows paused; afterwards it shows bytesDone
+// in progressState again. With othersLeft outputs still to come the user may answer for them
+// too: then *forTheRest (when given) becomes the policy that answers without asking.
 bool MayWriteOutput(const XString& outputName, const OverwritePolicy& policy, ConversionHost& host,
-                    uint64_t bytesDone, int32_t progressState);
+                    uint64_t bytesDone, int32_t progressState, int32_t othersLeft = 0,
+                    OverwritePolicy* forTheRest = nullptr);
 
 inline const char16_t* const kOverwriteCaption = u"File exists";
 inline const char16_t* const kOverwriteQuestion =

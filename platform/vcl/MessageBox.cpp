@@ -1,6 +1,7 @@
 #include "platform/vcl/MessageBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 
 #include <utility>
@@ -38,8 +39,17 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 }
 
 int MessageBox(TForm* owner, const XString& text, const XString& caption, unsigned flags) {
+    bool unused = false;
+    return MessageBox(owner, text, caption, flags, XString(), unused);
+}
+
+int MessageBox(TForm* owner, const XString& text, const XString& caption, unsigned flags,
+               const XString& checkText, bool& checked) {
     const bool question = (flags & MB_BUTTONMASK) == MB_YESNO;
-    if (installedHook) return installedHook(MessageBoxRequest{text, caption, flags});
+    checked = false;
+    if (installedHook)
+        return installedHook(MessageBoxRequest{text, caption, flags, checkText,
+                                               checkText.empty() ? nullptr : &checked});
     if (Application().TerminalMode() || !Application().Initialized())
         return terminal::Ask(text, caption, question);
 
@@ -48,9 +58,11 @@ int MessageBox(TForm* owner, const XString& text, const XString& caption, unsign
     QMessageBox box(IconOf(flags), ToQt(caption), ToQt(text),
                     question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     if (question) box.setDefaultButton(QMessageBox::Yes);
+    if (!checkText.empty()) box.setCheckBox(new QCheckBox(ToQt(checkText)));
     Application().BeginNestedLoop();
     const int answer = box.exec();
     Application().EndNestedLoop();
+    if (box.checkBox()) checked = box.checkBox()->isChecked();
     if (!question) return IDOK;
     return answer == QMessageBox::Yes ? IDYES : IDNO;
 }

@@ -17,6 +17,10 @@ struct MessageBoxRequest {
     XString text;
     XString caption;
     unsigned flags = MB_OK;
+    // A check box below the text, when checkText is not empty; it starts
+    // unchecked and *checked is how the user left it.
+    XString checkText;
+    bool* checked = nullptr;
 };
 
 using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
@@ -27,5 +31,8 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // Shows the box modally over owner (or the main form when owner is null)
 // and returns IDOK, IDYES or IDNO.
 int MessageBox(TForm* owner, const XString& text, const XString& caption, unsigned flags);
+// The same with a check box below the text (terminal mode leaves it unchecked).
+int MessageBox(TForm* owner, const XString& text, const XString& caption, unsigned flags,
+               const XString& checkText, bool& checked);
 
 }  // namespace vcl

@@ -41,8 +41,9 @@ TEST(OverwriteRule, AsksOnlyForExistingFilesWhenThePolicySaysSo) {
         EXPECT_EQ(host.questions.size(), c.expectAsked ? 1u : 0u) << "case " << index;
         if (c.expectAsked) {
             EXPECT_EQ(host.questions[0].caption, "File exists");
-            EXPECT_EQ(host.questions[0].text,
-                      "The output file already exists\n\nOk to Overwrite ?");
+            EXPECT_EQ(
+                host.questions[0].text,
+                "The output file already exists\n\nOk to Overwrite ?\n\n" + existing.string());
             // Paused while asking, then the state it had.
             ASSERT_EQ(host.bars.size(), 2u);
             EXPECT_EQ(host.bars[0].state, kProgressPaused);
@@ -54,6 +55,39 @@ TEST(OverwriteRule, AsksOnlyForExistingFilesWhenThePolicySaysSo) {
         }
         ++index;
     }
+}
+
+// Answers every question for the rest of the outputs.
+struct ForTheRestHost : pwtest::RecordingHost {
+    bool AskOverwrite(const XString& caption, const XString& text, int32_t othersLeft,
+                      bool& forTheRest) override {
+        offered.push_back(othersLeft);
+        forTheRest = othersLeft > 0;
+        return RecordingHost::AskYesNo(caption, text);
+    }
+    std::vector<int32_t> offered;
+};
+
+TEST(OverwriteRule, AnAnswerForTheRestBecomesThePolicy) {
+    pwtest::TempDir dir;
+    const auto existing = dir / "old.mpg";
+    pwtest::WriteBytes(existing, {1});
+    const XString name = XString::FromOsName(existing.string());
+    for (const bool answer : {false, true}) {
+        ForTheRestHost host;
+        host.answers = {answer};
+        OverwritePolicy rest{true, true};
+        EXPECT_EQ(MayWriteOutput(name, {true, true}, host, 0, kProgressNormal, 4, &rest), answer);
+        EXPECT_EQ(host.offered, std::vector<int32_t>{4});
+        EXPECT_FALSE(rest.askBeforeOverwrite);
+        EXPECT_EQ(rest.overwriteAnswer, answer);
+    }
+    // Nothing left to answer for: not offered, the policy stays.
+    ForTheRestHost host;
+    OverwritePolicy rest{true, true};
+    MayWriteOutput(name, {true, true}, host, 0, kProgressNormal, 0, &rest);
+    EXPECT_EQ(host.offered, std::vector<int32_t>{0});
+    EXPECT_TRUE(rest.askBeforeOverwrite);
 }
 
 TEST(OverwriteRule, FollowsLinks) {

@@ -71,7 +71,7 @@ TEST_F(JobWiringTest, UnattendedCommandLineJoinsTwoInputsIntoOneOutputAndCloses)
     ASSERT_TRUE(m.LastOutcome());
     EXPECT_EQ(*m.LastOutcome(), ConversionOutcome::Completed);
     EXPECT_EQ(ExitCodeFor(m.LastOutcome()), 0);
-    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()), "Conversion Completed");
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()), "Conversion Completed: 1 output file(s) written");
     // The end of the job stays on screen: 100 %, idle button.
     EXPECT_EQ(m.ProgressBar.Position(), m.ProgressBar.Max());
     EXPECT_EQ(Utf8(m.ConvertButton.Caption()), "Convert to MPG");
@@ -210,7 +210,7 @@ TEST_F(JobWiringTest, UnreadableBytesAreSkippedAndReported) {
     ASSERT_TRUE(m.LastOutcome());
     EXPECT_EQ(*m.LastOutcome(), ConversionOutcome::CompletedWithReadErrors);
     EXPECT_EQ(ExitCodeFor(m.LastOutcome()), 3);
-    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()), "Conversion Completed");
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()), "Conversion Completed: 1 output file(s) written");
     EXPECT_TRUE(sawErrorState || m.ProgressBar.State() == vcl::TProgressBarState::Error);
 }
 
@@ -228,12 +228,49 @@ TEST_F(JobWiringTest, AnExistingOutputIsKeptWhenTheAnswerIsNo) {
     m.ConvertButton.Click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "File exists");
-    EXPECT_EQ(boxes[0].text, "The output file already exists\n\nOk to Overwrite ?");
+    EXPECT_EQ(boxes[0].text,
+              "The output file already exists\n\nOk to Overwrite ?\n\n" + Utf8(input) + ".mpg");
     EXPECT_EQ(boxes[0].flags, vcl::MB_YESNO | vcl::MB_ICONEXCLAMATION);
     EXPECT_EQ(stateDuringQuestion, vcl::TProgressBarState::Paused);
     EXPECT_EQ(*m.LastOutcome(), ConversionOutcome::OutputSkipped);
     EXPECT_EQ(ExitCodeFor(m.LastOutcome()), 2);
     EXPECT_EQ(pwtest::ReadBytes(Path("in.vob.mpg")), (pwtest::Bytes{1, 2, 3}));
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()), "Nothing written: 1 existing output file(s) kept");
+}
+
+TEST_F(JobWiringTest, OneAnswerCanBeGivenForEveryOutputLeft) {
+    std::string inputs;
+    for (const char* name : {"a.vob", "b.vob", "c.vob"}) {
+        const XString input = Synthetic(name, 16);
+        pwtest::WriteBytes(Path(std::string(name) + ".mpg"), {1, 2, 3});
+        if (!inputs.empty()) inputs += '|';
+        inputs += Utf8(input);
+    }
+    for (const int answer : {vcl::IDNO, vcl::IDYES}) {
+        auto w = MakeWindows({"-i:" + inputs});
+        TMainForm& m = w->main;
+        std::vector<vcl::MessageBoxRequest> asked;
+        std::string statusWhileAsked;
+        vcl::SetMessageBoxHook([&](const vcl::MessageBoxRequest& request) {
+            asked.push_back(request);
+            statusWhileAsked = Utf8(m.StatusBar.SimpleText());
+            if (request.checked) *request.checked = true;
+            return answer;
+        });
+        m.ConvertButton.Click();
+        ASSERT_EQ(asked.size(), 1u) << answer;
+        EXPECT_EQ(Utf8(asked[0].checkText), "Give this answer for the other 2 output file(s)");
+        EXPECT_EQ(statusWhileAsked, "Waiting for your answer: the output file exists");
+        if (answer == vcl::IDNO) {
+            EXPECT_EQ(Utf8(m.StatusBar.SimpleText()),
+                      "Nothing written: 3 existing output file(s) kept");
+            EXPECT_EQ(pwtest::ReadBytes(Path("c.vob.mpg")), (pwtest::Bytes{1, 2, 3}));
+        } else {
+            EXPECT_EQ(Utf8(m.StatusBar.SimpleText()),
+                      "Conversion Completed: 3 output file(s) written");
+            EXPECT_GT(std::filesystem::file_size(Path("c.vob.mpg")), 3u);
+        }
+    }
 }
 
 TEST_F(JobWiringTest, AMissingInputIsReportedAndNothingIsWritten) {
