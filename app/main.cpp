@@ -450,6 +450,18 @@ void TMainForm::MainWindowProc(vcl::TMessage& message) {
 // --- ConversionHost ---------------------------------------------------------
 
 void TMainForm::SetStatusText(const XString& text) {
+    // A text that ends with one of several inputs says which one it is.
+    const FileLists lists = Lists();
+    const int32_t count = lists.InputCount();
+    if (count >= 2) {
+        for (int32_t i = 0; i < count; ++i) {
+            const XString name = lists.InputName(i);
+            if (!name.empty() && text.EndsWith(std::u16string_view(name.c_str(), name.length()))) {
+                StatusBar.SetSimpleText(text + XString::Formatted(u" (%d of %d)", i + 1, count));
+                return;
+            }
+        }
+    }
     StatusBar.SetSimpleText(text);
 }
 

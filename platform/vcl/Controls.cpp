@@ -81,6 +81,28 @@ uint16_t VirtualKey(int key) {
     }
 }
 
+// A label that shortens its text in the middle to the width it has.
+class MiddleElidedLabel : public QLabel {
+  public:
+    void SetWholeText(const QString& text) {
+        whole_ = text;
+        setToolTip(text);
+        Fit();
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+
+  private:
+    void Fit() {
+        setText(fontMetrics().elidedText(whole_, Qt::ElideMiddle, contentsRect().width()));
+    }
+    QString whole_;
+};
+
 // The tree's state tells whether a row is being edited.
 class ListTree : public QTreeWidget {
   public:
@@ -417,6 +439,8 @@ TProgressBar::TProgressBar(TWinControl* parent)
       bar_(static_cast<QProgressBar*>(Widget())) {
     bar_->setRange(0, 100);
     bar_->setValue(0);
+    bar_->setFormat(QStringLiteral("%p%"));
+    bar_->setAlignment(Qt::AlignCenter);
     bar_->setTextVisible(false);
 }
 
@@ -435,6 +459,8 @@ int TProgressBar::Position() const {
 
 void TProgressBar::SetPosition(int position) {
     bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum()));
+    // The percentage once there is progress; an empty bar stays plain.
+    bar_->setTextVisible(bar_->value() > bar_->minimum());
     Echo();
 }
 
@@ -466,16 +492,23 @@ void TProgressBar::Echo() {
 // --- TStatusBar -------------------------------------------------------------
 
 TStatusBar::TStatusBar(TWinControl* parent)
-    : TControl(new QStatusBar(WidgetOf(parent)), parent), label_(new QLabel) {
+    : TControl(new QStatusBar(WidgetOf(parent)), parent), label_(new MiddleElidedLabel) {
     auto* bar = static_cast<QStatusBar*>(Widget());
     bar->setSizeGripEnabled(false);
+    // The label must not ask for the room of its whole text.
+    label_->setMinimumWidth(1);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(label_, 1);
 }
 
 void TStatusBar::SetSimpleText(const XString& text) {
     text_ = text;
-    label_->setText(ToQt(text));
+    static_cast<MiddleElidedLabel*>(label_)->SetWholeText(ToQt(text));
     if (Application().TerminalMode()) terminal::StatusText(text);
+}
+
+XString TStatusBar::ShownText() const {
+    return FromQt(label_->text());
 }
 
 // --- TPanel, TGroupBox ------------------------------------------------------

@@ -198,12 +198,15 @@ class TProgressBar : public TControl {
     TProgressBarState state_ = TProgressBarState::Normal;
 };
 
-// A status bar with one simple panel.
+// A status bar with one simple panel. A text too long for it is shortened in
+// the middle, so that a path keeps its file name; the whole text is its tooltip.
 class TStatusBar : public TControl {
   public:
     explicit TStatusBar(TWinControl* parent);
     XString SimpleText() const { return text_; }
     void SetSimpleText(const XString& text);
+    // The text as it is shown now.
+    XString ShownText() const;
 
   private:
     QLabel* label_;

@@ -2,7 +2,9 @@
 // converting two ffmpeg-made inputs into one output, a press during a job
 // aborting it, read errors, the overwrite question and the options' switches.
 
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 
 #include "app/ExitStatus.h"
@@ -199,19 +201,26 @@ TEST_F(JobWiringTest, UnreadableBytesAreSkippedAndReported) {
     Fault(input, 600000, 1000, win32::ERROR_CRC);
     auto w = MakeWindows({"-i:" + Utf8(input)});
     TMainForm& m = w->main;
+    // The error state colours the bar: its palette changes at that moment.
+    struct PaletteWatch : QObject {
+        std::function<void()> changed;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::PaletteChange) changed();
+            return false;
+        }
+    } watch;
     bool sawErrorState = false;
-    QTimer watcher;
-    watcher.setInterval(1);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
+    watch.changed = [&] {
         sawErrorState |= m.ProgressBar.State() == vcl::TProgressBarState::Error;
-    });
-    watcher.start();
+    };
+    m.ProgressBar.Widget()->installEventFilter(&watch);
     m.ConvertButton.Click();
+    m.ProgressBar.Widget()->removeEventFilter(&watch);
     ASSERT_TRUE(m.LastOutcome());
     EXPECT_EQ(*m.LastOutcome(), ConversionOutcome::CompletedWithReadErrors);
     EXPECT_EQ(ExitCodeFor(m.LastOutcome()), 3);
     EXPECT_EQ(Utf8(m.StatusBar.SimpleText()), "Conversion Completed: 1 output file(s) written");
-    EXPECT_TRUE(sawErrorState || m.ProgressBar.State() == vcl::TProgressBarState::Error);
+    EXPECT_TRUE(sawErrorState);
 }
 
 TEST_F(JobWiringTest, AnExistingOutputIsKeptWhenTheAnswerIsNo) {

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QTest>
 #include <QUrl>
 
@@ -211,6 +213,42 @@ TEST_F(MainWindowTest, GrowingTheWindowStretchesFieldsButtonAndBarAndItsDesignIs
     EXPECT_GE(m.Widget()->width(), design.width());
     EXPECT_GE(m.Widget()->height(), design.height());
     EXPECT_EQ(rect(m.OpenFileEdit), edit);
+}
+
+TEST_F(MainWindowTest, StatusKeepsTheFileNameOfALongPathAndSaysWhichInputItIs) {
+    std::vector<XString> inputs;
+    for (const char* name : {"a.vob", "b.vob", "c.vob", "d.vob"})
+        inputs.push_back(TouchFile(name));
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    m.SetInputs(inputs[0] + u"|" + inputs[1] + u"|" + inputs[2] + u"|" + inputs[3]);
+
+    m.SetStatusText(u"Processing: " + inputs[1]);
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()), "Processing: " + Utf8(inputs[1]) + " (2 of 4)");
+
+    const std::string deep = "/media/" + std::string(300, 'x') + "/VIDEO_TS/VTS_01_3.VOB";
+    m.SetStatusText(u"Processing: " + Text(deep));
+    const std::string shown = Utf8(m.StatusBar.ShownText());
+    EXPECT_LT(shown.size(), deep.size());
+    EXPECT_EQ(shown.rfind("Processing: /media/", 0), 0u) << shown;
+    EXPECT_TRUE(shown.ends_with("/VIDEO_TS/VTS_01_3.VOB")) << shown;
+    EXPECT_EQ(m.StatusBar.Widget()->findChild<QLabel*>()->toolTip().toStdString(),
+              "Processing: " + deep);
+    // A wider window shows more of it.
+    m.Window()->resize(m.Window()->size() + QSize(400, 0));
+    ASSERT_TRUE(WaitFor([&] { return Utf8(m.StatusBar.ShownText()).size() > shown.size(); }));
+}
+
+TEST_F(MainWindowTest, TheBarShowsItsPercentageOnceThereIsProgress) {
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    auto* bar = static_cast<QProgressBar*>(m.ProgressBar.Widget());
+    EXPECT_FALSE(bar->isTextVisible());
+    m.SetProgressBar(kProgressNormal, 42, 100);
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_EQ(bar->text().toStdString(), "42%");
+    m.SetBusy(false);
+    EXPECT_FALSE(bar->isTextVisible());
 }
 
 TEST_F(MainWindowTest, InfoMenuOpensTheConfiguredAddresses) {
