@@ -304,6 +304,10 @@ void TMainForm::SetBusyState(bool busy, bool resetProgress) {
         SaveFileEdit.SetEnabled(canConvert);
         SortFileButton.SetEnabled(canConvert);
         CheckBox.SetEnabled(InputCount() >= 2);
+        // Why Convert is off (or which input a job would miss).
+        const XString missing = MissingInputText();
+        OpenFileEdit.SetHint(missing.empty() ? XString() : u"The " + missing);
+        ConvertButton.SetHint(OpenFileEdit.Hint());
         if (resetProgress) {
             ResetProgressDisplay();
         } else {
@@ -324,8 +328,19 @@ void TMainForm::SetInputs(const XString& list) {
 
 void TMainForm::OpenFileEditChange() {
     SaveFileEdit.SetText(DefaultOutputList(Lists()));
-    StatusBar.SetSimpleText(kCheckOutputText);
     SetBusy(false);
+    const XString missing = MissingInputText();
+    StatusBar.SetSimpleText(missing.empty() ? XString(kCheckOutputText)
+                                            : kCheckOutputText + (u" - " + missing));
+}
+
+XString TMainForm::MissingInputText() const {
+    const FileLists lists = Lists();
+    for (int32_t i = 0; i < lists.InputCount(); ++i) {
+        const XString name = lists.InputName(i);
+        if (!name.empty() && !FileExists(name)) return u"input file not found: " + name;
+    }
+    return XString();
 }
 
 void TMainForm::OpenFileButtonClick() {

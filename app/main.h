@@ -113,6 +113,8 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     void ReadSettings();
     void RunCommandLine(const std::vector<XString>& arguments);
     void ResetProgressDisplay();
+    // "input file not found: NAME" for the first input that does not exist, else empty.
+    XString MissingInputText() const;
     // The status at a job's end: how it ended and how many outputs were written and kept.
     void ShowSummary(ConversionOutcome outcome, const ConversionSummary& summary);
     void FilesDropped(const XString& files);

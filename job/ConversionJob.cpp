@@ -3,6 +3,7 @@
 #include "analyzer/StreamAnalyzer.h"
 #include "foundation/Logger.h"
 #include "streams/CdxaMembers.h"
+#include "streams/ErrorText.h"
 #include "streams/IORequest.h"
 #include "streams/PathAttributes.h"
 #include "streams/WinAPIFileStream.h"
@@ -48,6 +49,15 @@ bool AnyMemberIs(XMultiFileStream& stream, const XString& fileName) {
     for (uint32_t i = 0; i < stream.MemberCount(); ++i)
         if (IsSameFile(fileName, stream.Member(i)->Name())) return true;
     return false;
+}
+
+// The first input that does not open and the system's reason, each on a line of its own.
+XString FirstInaccessible(const std::vector<XString>& names) {
+    for (const XString& name : names) {
+        std::unique_ptr<InputStream> probe = OpenInputs({name}, 0);
+        if (!EveryInputOpen(*probe, 1)) return u"\n\n" + name + u"\n" + ErrorText(probe->lastError);
+    }
+    return XString();
 }
 
 const XString& CurrentMemberName(XMultiFileStream& input) {
@@ -118,7 +128,7 @@ bool ConversionJob::CheckInputsAndScale() {
     std::unique_ptr<InputStream> check = OpenInputs(names, 0);
     bool usable = EveryInputOpen(*check, names.size());
     if (!usable) {
-        ShowFailure(kInaccessibleCaption, kInaccessibleText);
+        ShowFailure(kInaccessibleCaption, kInaccessibleText + FirstInaccessible(names));
     } else {
         XString outputName;
         if (OutputIsAnInput(outputName, *check)) {
@@ -188,7 +198,8 @@ void ConversionJob::ProduceOutput(int32_t index) {
         ShowFailure(kOutputErrorCaption, u"Following output file cannot be created:\n\n" +
                                              outputName +
                                              u"\n\nPlease look into that.\nIs the destination "
-                                             u"writable ?\n\nConversion will be aborted");
+                                             u"writable ?\n\nConversion will be aborted\n\n" +
+                                             ErrorText(out.output->lastError));
         return;
     }
 

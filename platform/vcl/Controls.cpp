@@ -175,6 +175,10 @@ void TControl::SetHint(const XString& hint) {
     widget_->setToolTip(ToQt(hint));
 }
 
+XString TControl::Hint() const {
+    return FromQt(widget_->toolTip());
+}
+
 void TControl::SetFocus() {
     // As on the platform the windows were written for: focusing a control
     // that cannot take the focus is an error the caller may catch.

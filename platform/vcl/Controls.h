@@ -62,6 +62,7 @@ class TControl {
     bool Visible() const;
     void SetVisible(bool visible);
     void SetHint(const XString& hint);
+    XString Hint() const;
     void SetFocus();
     bool Focused() const;
 

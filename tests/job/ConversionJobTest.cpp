@@ -157,7 +157,8 @@ TEST_F(ConversionJobTest, InaccessibleInputWritesNothing) {
               "renamed meanwhile ?" +
                   std::string(33, ' ') +
                   "\nHas another application opened them with exclusive rights ?\n\nPlease "
-                  "check, conversion has been aborted");
+                  "check, conversion has been aborted\n\n" +
+                  (dir / "missing.vob").string() + "\nThe system cannot find the file specified.");
     EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
     EXPECT_FALSE(fs::exists(dir / "a.mpg"));
 }
@@ -175,10 +176,12 @@ TEST_F(ConversionJobTest, UncreatableOutputEndsTheJob) {
     fs::permissions(dir / "locked", fs::perms::owner_all);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].caption, "File Access / Creation error");
-    EXPECT_EQ(host.warnings[0].text, "Following output file cannot be created:\n\n" +
-                                         output.string() +
-                                         "\n\nPlease look into that.\nIs the destination "
-                                         "writable ?\n\nConversion will be aborted");
+    EXPECT_EQ(
+        host.warnings[0].text,
+        "Following output file cannot be created:\n\n" + output.string() +
+            "\n\nPlease look into that.\nIs the destination "
+            "writable ?\n\nConversion will be aborted\n\n" +
+            (geteuid() == 0 ? "The system cannot find the path specified." : "Access is denied."));
     EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
     EXPECT_FALSE(fs::exists(output));
     EXPECT_FALSE(fs::exists(dir / "b.mpg"));

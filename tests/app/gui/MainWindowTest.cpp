@@ -62,12 +62,21 @@ TEST_F(MainWindowTest, TypingIntoTheInputFieldRewritesTheOutputsOnEveryKey) {
     EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "a.mpg");
     QTest::keyClicks(edit, "b|c");
     EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "ab.mpg|c.mpg");
-    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()),
-              "Check if the output file is correct (I added \".mpg\")");
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "ab.mpg");
-    // Names of files that do not exist: nothing to convert yet.
+    // Names of files that do not exist: nothing to convert yet, and the window says why.
     EXPECT_FALSE(m.ConvertButton.Enabled());
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()),
+              "Check if the output file is correct (I added \".mpg\") - input file not found: ab");
+    EXPECT_EQ(Utf8(m.OpenFileEdit.Hint()), "The input file not found: ab");
+    EXPECT_EQ(Utf8(m.ConvertButton.Hint()), "The input file not found: ab");
+    // An input that exists: the plain text, no hint.
+    const XString a = TouchFile("a.vob");
+    m.OpenFileEdit.SetText(a);
+    EXPECT_TRUE(m.ConvertButton.Enabled());
+    EXPECT_EQ(Utf8(m.StatusBar.SimpleText()),
+              "Check if the output file is correct (I added \".mpg\")");
+    EXPECT_EQ(Utf8(m.OpenFileEdit.Hint()), "");
 }
 
 TEST_F(MainWindowTest, JoinBoxFollowsTheInputCountAndRewritesTheOutputs) {
