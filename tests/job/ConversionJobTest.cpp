@@ -181,7 +181,7 @@ TEST_F(ConversionJobTest, UncreatableOutputEndsTheJob) {
         "Following output file cannot be created:\n\n" + output.string() +
             "\n\nPlease look into that.\nIs the destination "
             "writable ?\n\nConversion will be aborted\n\n" +
-            (geteuid() == 0 ? "The system cannot find the path specified." : "Access is denied."));
+            (geteuid() == 0 ? "The system cannot find the file specified." : "Access is denied."));
     EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
     EXPECT_FALSE(fs::exists(output));
     EXPECT_FALSE(fs::exists(dir / "b.mpg"));
