@@ -7,6 +7,7 @@
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
+#include "platform/vcl/ModernStyle.h"
 
 namespace vcl {
 
@@ -87,7 +88,7 @@ bool TStyleManager::SetStyle(const XString& name) {
     QStyle* style = nullptr;
     QPalette palette;
     if (name == kModernDark || name == kModernLight) {
-        style = QStyleFactory::create(QStringLiteral("Fusion"));
+        style = new ModernStyle;
         palette = ModernPalette(name == kModernDark);
     } else if (name == kNative) {
         style = QStyleFactory::create(nativeStyleKey);
