@@ -40,9 +40,10 @@ TSortForm::TSortForm()
     Panel1.SetAlign(vcl::TAlign::Right);
     ListView.SetBounds(0, 0, 471, 265);
     ListView.SetAlign(vcl::TAlign::Client);
-    UpDown.SetBounds(10, 24, 17, 37);
+    UpDown.SetBounds(5, 24, 29, 58);
     UpDown.SetRange(-32767, 32767);
-    AddButton.SetBounds(10, 238, 17, 25);
+    AddButton.SetBounds(5, 233, 29, 29);
+    AddButton.SetPicture(vcl::TStockPicture::OpenFiles);
     // The buttons follow the window's size: OK and Cancel stay centred, the
     // add button stays at the bottom.
     OKButton.SetAnchors({false, true, false, false});

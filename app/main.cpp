@@ -149,6 +149,8 @@ void TMainForm::PlaceControls() {
     ProgressBar.SetAnchors({true, false, true, true});
 
     OpenFileButton.SetPicture(vcl::TStockPicture::OpenFiles);
+    SaveFileButton.SetPicture(vcl::TStockPicture::Save);
+    SortFileButton.SetPicture(vcl::TStockPicture::Order);
     ConvertButton.SetPicture(vcl::TStockPicture::Convert, true);
     ConvertButton.SetFontSize(12);
     ConvertButton.SetDefault(true);
@@ -190,6 +192,10 @@ void TMainForm::SetTexts() {
     CheckBox.SetCaption(u"Convert input files and a&dd them to one single file");
     OpenDialog.Filter = kInputFilter;
     SaveDialog.Filter = u"MPG|*.MPG";
+    SaveDialog.DefaultExt = u"mpg";
+    // The small buttons are pictures; their captions stay as the buttons' names.
+    SaveFileButton.SetHint(SaveDialog.Title);
+    SortFileButton.SetHint(u"Arrange order of files to be converted");
     OF.SetCaption(u"&Select VOB or VRO file(s)");
     EX.SetCaption(u"E&xit");
     O1.SetCaption(u"&Options");
@@ -419,13 +425,18 @@ void TMainForm::O1Click() {
 }
 
 void TMainForm::AClick() {
-    shell::OpenUrl(XString::FromUtf8(PW_SUPPORT_URL));
+    OpenLink(XString::FromUtf8(PW_SUPPORT_URL));
 }
 void TMainForm::IClick() {
-    shell::OpenUrl(XString::FromUtf8(PW_SISTER_URL));
+    OpenLink(XString::FromUtf8(PW_SISTER_URL));
 }
 void TMainForm::CClick() {
-    shell::OpenUrl(SitePage(PW_SUPPORT_URL, u"/bmc/"));
+    OpenLink(SitePage(PW_SUPPORT_URL, u"/bmc/"));
+}
+
+void TMainForm::OpenLink(const XString& url) {
+    if (!shell::OpenUrl(url))
+        StatusBar.SetSimpleText(u"No web browser could be started for " + url);
 }
 
 void TMainForm::ApplicationEventsException(const vcl::Exception& e) {

@@ -118,6 +118,8 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     // The status at a job's end: how it ended and how many outputs were written and kept.
     void ShowSummary(ConversionOutcome outcome, const ConversionSummary& summary);
     void FilesDropped(const XString& files);
+    // Opens a web page; says so in the status bar when no browser starts.
+    void OpenLink(const XString& url);
     // Whether a drag may drop files now; says why not in the status bar.
     bool DropAllowed();
     // SetBusy; idle with resetProgress false keeps the end of a job on show.

@@ -81,12 +81,12 @@ std::optional<bool> DesktopHighContrast() {
     return std::nullopt;
 }
 
-void OpenUrl(const XString& url) {
+bool OpenUrl(const XString& url) {
     if (testSink) {
         testSink("open-url", url);
-        return;
+        return true;
     }
-    QDesktopServices::openUrl(QUrl(vcl::ToQt(url)));
+    return QDesktopServices::openUrl(QUrl(vcl::ToQt(url)));
 }
 
 void ShowInFileManager(const XString& path) {

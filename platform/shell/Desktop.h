@@ -21,8 +21,9 @@ ColorScheme DesktopColorScheme();
 // setting; nothing when neither answers.
 std::optional<bool> DesktopHighContrast();
 
-// Hands the address to the desktop's browser; the result is not waited for.
-void OpenUrl(const XString& url);
+// Hands the address to the desktop's browser; the page itself is not waited
+// for. False when no browser could be started.
+bool OpenUrl(const XString& url);
 
 // Opens the file manager with the file selected (org.freedesktop.FileManager1),
 // or opens its folder when no file manager answers on the bus.

@@ -133,7 +133,11 @@ TControl::~TControl() {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    widget_->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
+    setBounds_[0] = Scaled(left);
+    setBounds_[1] = Scaled(top);
+    setBounds_[2] = Scaled(width);
+    setBounds_[3] = Scaled(height);
+    widget_->setGeometry(setBounds_[0], setBounds_[1], setBounds_[2], setBounds_[3]);
     if (parent_ && align_ != TAlign::None) parent_->Realign();
 }
 
@@ -148,11 +152,7 @@ void TControl::SetAlign(TAlign align) {
 
 void TControl::SetAnchors(TAnchors anchors) {
     anchors_ = anchors;
-    const QRect bounds = widget_->geometry();
-    designBounds_[0] = bounds.left();
-    designBounds_[1] = bounds.top();
-    designBounds_[2] = bounds.width();
-    designBounds_[3] = bounds.height();
+    std::copy(std::begin(setBounds_), std::end(setBounds_), std::begin(designBounds_));
     if (!parent_) return;
     parent_->DesignSize(parentDesign_[0], parentDesign_[1]);
     std::erase(parent_->anchored_, this);
@@ -271,8 +271,9 @@ void TWinControl::FollowAnchors() {
 }
 
 void TWinControl::DesignSize(int& width, int& height) const {
-    width = Widget()->width();
-    height = Widget()->height();
+    // The bounds it was given, not what aligning made of them before the window shows.
+    width = setBounds_[2];
+    height = setBounds_[3];
 }
 
 void TWinControl::SetPadding(int left, int top, int right, int bottom) {

@@ -87,7 +87,8 @@ class TControl {
     TWinControl* parent_;
     TAlign align_ = TAlign::None;
     TAnchors anchors_;
-    int designBounds_[4] = {0, 0, 0, 0};  // left, top, width, height
+    int setBounds_[4] = {0, 0, 0, 0};     // as last set, on this screen
+    int designBounds_[4] = {0, 0, 0, 0};  // left, top, width, height when anchored
     int parentDesign_[2] = {0, 0};
     std::unique_ptr<QObject> dropFilter_;
 };

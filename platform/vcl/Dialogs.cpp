@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <utility>
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/QtText.h"
 
@@ -53,10 +55,20 @@ std::vector<XString> ToolkitNameFilters(const XString& filter) {
     return result;
 }
 
+void TOpenDialog::AddDefaultExtension() {
+    if (DefaultExt.empty()) return;
+    for (XString& file : Files) {
+        const QFileInfo info(ToQt(file));
+        if (!info.fileName().isEmpty() && info.suffix().isEmpty())
+            file = FromQt(info.filePath() + QLatin1Char('.') + ToQt(DefaultExt));
+    }
+}
+
 bool TOpenDialog::Execute() {
     if (installedHook) {
         Files.clear();
         const bool confirmed = installedHook(*this);
+        AddDefaultExtension();
         if (confirmed && !Files.empty()) FileName = Files.front();
         return confirmed;
     }
@@ -87,6 +99,9 @@ bool TOpenDialog::Execute() {
         dialog.selectNameFilter(filters[index]);
     }
     if (!FileName.empty()) dialog.selectFile(ToQt(FileName));
+    if (!DefaultExt.empty()) dialog.setDefaultSuffix(ToQt(DefaultExt));
+    // Room for the name, size, type and date columns.
+    dialog.resize(Scaled(900), Scaled(560));
 
     Application().BeginNestedLoop();
     const int result = dialog.exec();
@@ -95,6 +110,7 @@ bool TOpenDialog::Execute() {
     Files.clear();
     for (const QString& file : dialog.selectedFiles())
         Files.push_back(FromQt(file));
+    AddDefaultExtension();
     if (Files.empty()) return false;
     FileName = Files.front();
     FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;

@@ -52,6 +52,8 @@ class TOpenDialog {
     XString Filter;
     int FilterIndex = 1;  // 1-based
     XString InitialDir;
+    // Added (after a dot) to a chosen name without an extension; empty adds none.
+    XString DefaultExt;
     // Preset before, the first chosen file after Execute.
     XString FileName;
     // The chosen files after Execute, in the dialog's order.
@@ -68,6 +70,7 @@ class TOpenDialog {
     bool Execute();
 
   private:
+    void AddDefaultExtension();
     TForm* owner_;
     uint32_t options_ = 1u << ofHideReadOnly | 1u << ofEnableSizing;
 };

@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "platform/vcl/QtText.h"
+
 namespace vcl {
 
 void PictureButton::SetPictureBelowText(bool below) {
@@ -21,6 +23,10 @@ void PictureButton::paintEvent(QPaintEvent*) {
         option.palette.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
     }
     if (!below_ || icon().isNull()) {
+        // Too narrow for both: the picture alone (the caption stays its name).
+        const int needed =
+            option.fontMetrics.horizontalAdvance(VisibleCaption(text())) + iconSize().width() + 12;
+        if (!icon().isNull() && needed > width()) option.text.clear();
         painter.drawControl(QStyle::CE_PushButton, option);
         return;
     }

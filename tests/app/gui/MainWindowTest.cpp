@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "BuildInfo.h"
+#include "platform/shell/Desktop.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/StyleManager.h"
 #include "tests/app/gui/GuiFixture.h"
@@ -112,6 +113,13 @@ TEST_F(MainWindowTest, JoinBoxFollowsTheInputCountAndRewritesTheOutputs) {
     // Cancelled: nothing changes.
     m.SaveFileButton.Click();
     EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "/out/first.mpg|/out/b.vob.mpg");
+    // A name typed without an extension gets ".mpg"; another extension stays.
+    dialogAnswers.push_back({u"/out/typed"});
+    m.SaveFileButton.Click();
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "/out/typed.mpg|/out/b.vob.mpg");
+    dialogAnswers.push_back({u"/out/film.mpeg"});
+    m.SaveFileButton.Click();
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), "/out/film.mpeg|/out/b.vob.mpg");
 }
 
 TEST_F(MainWindowTest, OpenDialogSetsTheInputsAndItsFolderIsStoredAtClose) {
@@ -270,6 +278,18 @@ TEST_F(MainWindowTest, InfoMenuOpensTheConfiguredAddresses) {
     EXPECT_EQ(desktopActions[0], (std::pair<std::string, std::string>{"open-url", site}));
     EXPECT_EQ(desktopActions[1].second, PW_SISTER_URL);
     EXPECT_EQ(desktopActions[2].second, site + "/bmc/");
+}
+
+TEST_F(MainWindowTest, ALinkNoBrowserCanOpenSaysSoInTheStatusBar) {
+    auto w = MakeWindows();
+    // The real desktop, without any program to start a browser with.
+    shell::SetDesktopActionsForTesting(nullptr);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", temp.Path().c_str(), 1);
+    w->main.I.Click();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(Utf8(w->main.StatusBar.SimpleText()),
+              std::string("No web browser could be started for ") + PW_SISTER_URL);
 }
 
 TEST_F(MainWindowTest, AnExceptionFromAHandlerShowsInTheStatusBarAndAnErrorBox) {

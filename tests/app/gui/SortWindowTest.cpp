@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "platform/vcl/Application.h"
 #include "tests/app/gui/GuiFixture.h"
@@ -42,6 +43,9 @@ TEST_F(SortWindowTest, ItsButtonsFollowTheWindowsSize) {
     vcl::Application().ProcessMessages();
     auto rect = [](vcl::TControl& c) { return c.Widget()->geometry(); };
     const QRect ok = rect(s.OKButton), cancel = rect(s.CancelButton), add = rect(s.AddButton);
+    // At the design size the add button sits at the bottom, below the arrows.
+    EXPECT_EQ(add.bottom() + vcl::Scaled(3), s.Panel1.Widget()->height() - 1);
+    EXPECT_GT(add.top(), rect(s.UpDown).bottom());
     const QSize before = s.Widget()->size();
     s.Window()->resize(s.Window()->size() + QSize(200, 120));
     ASSERT_TRUE(WaitFor([&] { return s.Widget()->size() == before + QSize(200, 120); }));
@@ -91,6 +95,8 @@ TEST_F(SortWindowTest, CtrlUpMovesTheSelectedRowUntilItIsFirst) {
     Key(s, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(RowTexts(s), (Rows{"a.VOB", "c.VOB", "b.VOB"}));
     EXPECT_EQ(s.ListView.Selected(), 2);
+    // One mark: the focus stays on the moved row.
+    EXPECT_EQ(static_cast<QTreeWidget*>(s.ListView.Widget())->currentIndex().row(), 2);
 
     // The arrow buttons do the same; without a selection nothing moves.
     QTest::mouseClick(s.UpDown.UpButton(), Qt::LeftButton);
