@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench format format-check clean
+.PHONY: all setup configure build run test bench screenshots format format-check clean
 
 all: build
 
@@ -25,6 +25,11 @@ test: build
 # Every benchmark against its targets, one table of figures at the end (not run by CI).
 bench: build
 	@bash scripts/run-benches $(BUILD_DIR)
+
+# The README's pictures of the windows, in both looks.
+screenshots: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) -t screenshots
+	@$(BUILD_DIR)/tools/screenshots docs/screenshots
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

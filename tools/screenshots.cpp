@@ -1,6 +1,7 @@
 // Renders the three windows of the program offscreen, once in the dark and
 // once in the light style, as PNG files, so that their layout can be looked
-// at without a display. Uses a scratch settings folder, never the user's.
+// at without a display (`make screenshots` renews the README's pictures in
+// docs/screenshots). Uses a scratch settings folder, never the user's.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -18,6 +19,10 @@
 #include "platform/vcl/Application.h"
 
 namespace {
+
+const char16_t kInputs[] =
+    u"/media/dvd/VIDEO_TS/VTS_01_1.VOB|/media/dvd/VIDEO_TS/VTS_01_2.VOB|"
+    u"/media/dvd/VIDEO_TS/VTS_01_3.VOB";
 
 bool Save(vcl::TForm& form, const QString& folder, const QString& name) {
     form.Show();
@@ -49,9 +54,7 @@ int main(int argc, char** argv) {
         TMainForm mainForm;
         TOptionsForm optionsForm;
         TSortForm sortForm;
-        sortForm.LoadList(
-            u"/media/dvd/VIDEO_TS/VTS_01_1.VOB|/media/dvd/VIDEO_TS/VTS_01_2.VOB|"
-            u"/media/dvd/VIDEO_TS/VTS_01_3.VOB");
+        sortForm.LoadList(kInputs);
         sortForm.ListView.SetSelected(1);
         for (const auto& [index, style] : {std::pair{2, "dark"}, std::pair{1, "light"}}) {
             ApplyStyle(index);
@@ -59,15 +62,18 @@ int main(int argc, char** argv) {
             ok &= Save(mainForm, folder, QStringLiteral("main") + suffix);
             ok &= Save(optionsForm, folder, QStringLiteral("options") + suffix);
             ok &= Save(sortForm, folder, QStringLiteral("sort") + suffix);
+            // The busy window: a job's display, as the host shows it.
+            mainForm.SetInputs(kInputs);
+            mainForm.SetBusy(true);
+            mainForm.SetStatusText(u"Processing: /media/dvd/VIDEO_TS/VTS_01_2.VOB");
+            mainForm.SetProgressBar(kProgressNormal, 42, 100);
+            ok &= Save(mainForm, folder, QStringLiteral("main-busy") + suffix);
+            mainForm.SetProgressBar(kProgressError, 60, 100);
+            ok &= Save(mainForm, folder, QStringLiteral("main-read-error") + suffix);
+            mainForm.SetBusy(false);
+            mainForm.SetInputs(u"");
+            mainForm.SetStatusText(u"Ready when you are. Start with selecting a VOB or VRO file");
         }
-        // The busy window: a job's display, as the host shows it.
-        mainForm.SetBusy(true);
-        mainForm.SetStatusText(u"Processing: /media/dvd/VIDEO_TS/VTS_01_2.VOB");
-        mainForm.SetProgressBar(kProgressNormal, 42, 100);
-        ok &= Save(mainForm, folder, QStringLiteral("main-busy-light"));
-        mainForm.SetProgressBar(kProgressError, 60, 100);
-        ok &= Save(mainForm, folder, QStringLiteral("main-read-error-light"));
-        mainForm.SetBusy(false);
     }
     vcl::Application().Finish();
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;

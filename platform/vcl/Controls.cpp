@@ -394,6 +394,8 @@ XString TEdit::Text() const {
 }
 void TEdit::SetText(const XString& text) {
     edit_->setText(ToQt(text));
+    // A long list set from code shows its beginning, not its end.
+    edit_->setCursorPosition(0);
 }
 
 // --- TLabel -----------------------------------------------------------------
