@@ -1,6 +1,6 @@
 #pragma once
 
-// The packet-kind switches of a conversion (listed with their names, captions
+// The switches of a conversion (listed with their names, captions
 // and settings keys in ExtractSwitches.h). Each switch keeps (true) or
 // drops (false) one kind of structure; program end codes have no switch and
 // are always written.
@@ -14,4 +14,7 @@ struct ExtractOptions {
     bool PaddingPackets = true;           // 0xBE
     bool PrivateStream1Packets = true;    // 0xBD
     bool PrivateStream2Packets = true;    // 0xBF
+    // Where the input clock restarts or jumps, each stream goes on where its
+    // last frame ended; off: every part keeps its distance to its pack clocks.
+    bool CloseGaps = true;
 };

@@ -1,8 +1,8 @@
-// The packet-kind switches as the program names, shows and stores them: one
-// row per ExtractOptions field, in the order of the options window. Tools and
-// the fuzzer name a switch by its field name; the options window shows the
-// caption on its check box and stores the check under the settings key. A new
-// switch is one more field in ExtractOptions and one more row here.
+// The conversion switches (the packet kinds and the join mode) as the program names, shows and
+// stores them: one row per ExtractOptions field, in the order of the options window. Tools and the
+// fuzzer name a switch by its field name; the options window shows the caption on its check box and
+// stores the check under the settings key. A new switch is one more field in ExtractOptions and one
+// more row here.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,8 @@ inline constexpr ExtractSwitch kExtractSwitches[] = {
      &ExtractOptions::PrivateStream1Packets},
     {"PrivateStream2Packets", u"Private Stream2 Packets", u"Extract.PrivateStream2Packets",
      &ExtractOptions::PrivateStream2Packets},
+    {"CloseGaps", u"Close gaps where clocks restart", u"Extract.CloseGaps",
+     &ExtractOptions::CloseGaps},
 };
 
 inline constexpr size_t kExtractSwitchCount = std::size(kExtractSwitches);

@@ -25,6 +25,12 @@ using TimeFields = std::array<uint16_t, maxTimeFields>;
 // and the packet length of each kind.
 size_t FindTimeFields(const uint8_t* packet, size_t size, TimeFields& offsets);
 
+// Whether field `index` of the `count` found is a DSI's copy of its pack's clock.
+constexpr size_t dsiTimeFieldCount = 1 + 2 + 2 * 8;
+inline bool IsPackClockField(size_t index, size_t count) {
+    return count == dsiTimeFieldCount && index == 0;
+}
+
 inline uint32_t ReadTime(const uint8_t* field) {
     return (uint32_t{field[0]} << 24) | (uint32_t{field[1]} << 16) | (uint32_t{field[2]} << 8) |
            field[3];

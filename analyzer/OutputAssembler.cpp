@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "analyzer/GapCloser.h"
 #include "analyzer/NavPacket.h"
 #include "analyzer/PsFields.h"
 #include "analyzer/StreamIds.h"
@@ -15,7 +16,13 @@ constexpr uint8_t endCode[4] = {0x00, 0x00, 0x01, ps::streamId::programEnd};
 
 }  // namespace
 
-OutputAssembler::OutputAssembler(const ExtractOptions& opts) : options(opts) {}
+OutputAssembler::OutputAssembler(const ExtractOptions& opts) : options(opts) {
+    if (options.CloseGaps && options.PackHeaders)
+        gaps = std::make_unique<GapCloser>(
+            [this](const uint8_t* bytes, size_t size) { Emit(bytes, size); });
+}
+
+OutputAssembler::~OutputAssembler() = default;
 
 uint32_t OutputAssembler::EndRun() {
     bytesWritten += outPos;
@@ -26,10 +33,20 @@ uint32_t OutputAssembler::EndRun() {
 }
 
 void OutputAssembler::FinalEndCode() {
-    if (bytesWritten != 0) Append(endCode, sizeof endCode);
+    if (gaps) gaps->Force();
+    if (bytesWritten + outPos != 0) Append(endCode, sizeof endCode);
 }
 
 uint8_t* OutputAssembler::Append(const uint8_t* bytes, size_t size) {
+    if (gaps) {
+        emitted += size;
+        if (gaps->Holding() && !gaps->Fits(size)) gaps->Force();
+        if (gaps->Holding()) return gaps->Hold(bytes, size);
+    }
+    return Emit(bytes, size);
+}
+
+uint8_t* OutputAssembler::Emit(const uint8_t* bytes, size_t size) {
     uint8_t* at = out + outPos;
     std::memcpy(at, bytes, size);
     outPos += size;
@@ -38,6 +55,15 @@ uint8_t* OutputAssembler::Append(const uint8_t* bytes, size_t size) {
 
 void OutputAssembler::PackHeader(const uint8_t* pack, size_t size, PackSyntax syntax) {
     const bool mpeg2 = syntax == PackSyntax::Mpeg2;
+    if (gaps) {
+        gaps->NewPack(mpeg2 ? ps::ReadMpeg2Scr27(pack) : ps::ReadMpeg1Scr27(pack),
+                      emitted - emittedAtPack, byteRate);
+        emittedAtPack = emitted;
+        gaps->PackWritten(Append(pack, size), syntax);
+        const uint32_t muxRate = mpeg2 ? ps::ReadMpeg2MuxRate(pack) : ps::ReadMpeg1MuxRate(pack);
+        if (muxRate != 0) byteRate = static_cast<int32_t>(muxRate * 50);
+        return;
+    }
     const double scrMs = mpeg2 ? ps::ReadMpeg2ScrMs(pack) : ps::ReadMpeg1ScrMs(pack);
     if (options.PackHeaders) {
         const double d = scrMs - lastScrMs;
@@ -89,15 +115,24 @@ void OutputAssembler::PrivateStream2(const uint8_t* packet, size_t size) {
         uint8_t* field = written + fields[i];
         const uint32_t ticks = nav::ReadTime(field);
         // Zero is a placeholder, not a time.
-        if (ticks != 0) nav::WriteTime(field, ps::MsToTicks(Rebased(ticks / 90.0)));
+        if (ticks == 0) continue;
+        if (gaps) {
+            gaps->NavTime(field, nav::IsPackClockField(i, count));
+        } else {
+            nav::WriteTime(field, ps::MsToTicks(Rebased(ticks / 90.0)));
+        }
     }
 }
 
 void OutputAssembler::TimedPacket(bool enabled, const uint8_t* packet, size_t size,
-                                  PesTimestamps ts) {
+                                  PesTimestamps ts, PackSyntax syntax) {
     if (!enabled) return;
     uint8_t* written = Append(packet, size);
-    if (ts.ptsOffset != 0) RebaseTimestamps(written, ts);
+    if (gaps) {
+        gaps->TimedPacket(written, size, ts, syntax);
+    } else if (ts.ptsOffset != 0) {
+        RebaseTimestamps(written, ts);
+    }
 }
 
 void OutputAssembler::VideoStartCode() {
@@ -111,13 +146,29 @@ void OutputAssembler::VideoStartCode() {
 void OutputAssembler::VideoPacket(const uint8_t* packet, size_t size, PesTimestamps ts,
                                   PackSyntax syntax) {
     if (!options.VideoPackets) return;
+    if (gaps) {
+        // The inserted field is patched where it lies: keep both pieces in one place.
+        if (gaps->Holding() && !gaps->Fits(size + 5)) gaps->Force();
+        uint8_t* written = nullptr;
+        if (ts.ptsOffset == 0 && !videoTimestampWritten && syntax == PackSyntax::Mpeg2 &&
+            (written = InsertVideoPts(packet, size)) != nullptr) {
+            gaps->InsertedPts(written + 9);
+            videoTimestampWritten = true;
+            return;
+        }
+        written = Append(packet, size);
+        gaps->TimedPacket(written, size, ts, syntax);
+        if (ts.ptsOffset != 0) videoTimestampWritten = true;
+        return;
+    }
     if (ts.ptsOffset != 0) {
         RebaseTimestamps(Append(packet, size), ts);
         videoTimestampWritten = true;
         return;
     }
     // The first MPEG-1 packet without a timestamp is left as it is.
-    if (!videoTimestampWritten && syntax == PackSyntax::Mpeg2 && InsertVideoPts(packet, size)) {
+    if (!videoTimestampWritten && syntax == PackSyntax::Mpeg2 &&
+        InsertVideoPts(packet, size) != nullptr) {
         videoTimestampWritten = true;
         return;
     }
@@ -126,13 +177,14 @@ void OutputAssembler::VideoPacket(const uint8_t* packet, size_t size, PesTimesta
 
 // Gives the first MPEG-2 video packet a PTS of the output clock: the field goes
 // at offset 9, ahead of any optional fields, and the header data length grows
-// by 5. Returns false, writing nothing, when the packet cannot take it.
-bool OutputAssembler::InsertVideoPts(const uint8_t* packet, size_t size) {
+// by 5. Returns the written head, or null, writing nothing, when the packet
+// cannot take it.
+uint8_t* OutputAssembler::InsertVideoPts(const uint8_t* packet, size_t size) {
     constexpr size_t ptsSize = 5;
     const size_t length = size - 6;
-    if (length < 3 || length + ptsSize > 0xFFFF) return false;
+    if (length < 3 || length + ptsSize > 0xFFFF) return nullptr;
     const size_t headerDataLength = packet[8] + ptsSize;
-    if (headerDataLength > 0xFF) return false;
+    if (headerDataLength > 0xFF) return nullptr;
     uint8_t head[9 + ptsSize];
     std::memcpy(head, packet, 7);
     head[4] = static_cast<uint8_t>((length + ptsSize) >> 8);
@@ -140,7 +192,7 @@ bool OutputAssembler::InsertVideoPts(const uint8_t* packet, size_t size) {
     head[7] = static_cast<uint8_t>((packet[7] & 0x3F) | 0x80);
     head[8] = static_cast<uint8_t>(headerDataLength);
     ps::WriteTimestamp(head + 9, ps::ptsOnlyPrefix, clockMs);
-    Append(head, sizeof head);
+    uint8_t* written = Append(head, sizeof head);
     Append(packet + 9, size - 9);
-    return true;
+    return written;
 }

@@ -7,13 +7,17 @@
 //
 // Every structure is written at most once, as large as its input bytes, except
 // for one synthesized system header (21 bytes) and one inserted PTS (5 bytes)
-// over the life of the instance: a run's output never exceeds the bytes it
-// consumed by more than 26.
+// over the life of the instance. When gaps are closed, the output from a join
+// on may be held back (GapCloser::holdLimit bytes at most) and written by a
+// later run; all runs together never write more than they consumed plus 26.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "analyzer/ExtractOptions.h"
+
+class GapCloser;
 
 // Where the scan found the timestamps of a PES packet.
 struct PesTimestamps {
@@ -27,6 +31,9 @@ enum class PackSyntax : uint8_t { Mpeg1 = 1, Mpeg2 = 2 };
 class OutputAssembler {
   public:
     explicit OutputAssembler(const ExtractOptions& options);
+    ~OutputAssembler();
+    OutputAssembler(const OutputAssembler&) = delete;
+    OutputAssembler& operator=(const OutputAssembler&) = delete;
 
     // A run writes into output from its first byte; EndRun returns the count.
     void BeginRun(uint8_t* output) {
@@ -46,21 +53,30 @@ class OutputAssembler {
     // DVD-Video navigation packets get their clock fields rebased; others are copied.
     void PrivateStream2(const uint8_t* packet, size_t size);
     // Audio and private stream 1.
-    void TimedPacket(bool enabled, const uint8_t* packet, size_t size, PesTimestamps ts);
+    void TimedPacket(bool enabled, const uint8_t* packet, size_t size, PesTimestamps ts,
+                     PackSyntax syntax);
     // Called as soon as a video start code is seen, complete or not.
     void VideoStartCode();
     void VideoPacket(const uint8_t* packet, size_t size, PesTimestamps ts, PackSyntax syntax);
 
     const ExtractOptions& Options() const { return options; }
+    // The joins met so far when gaps are closed, else null.
+    const GapCloser* Gaps() const { return gaps.get(); }
 
   private:
+    // Appends to the output, or to the held output of a join.
     uint8_t* Append(const uint8_t* bytes, size_t size);
+    uint8_t* Emit(const uint8_t* bytes, size_t size);
     // R(t): an input time in milliseconds on the output clock.
     double Rebased(double ms) const { return clockMs + (ms - lastScrMs); }
     void RebaseTimestamps(uint8_t* packet, PesTimestamps ts) const;
-    bool InsertVideoPts(const uint8_t* packet, size_t size);
+    uint8_t* InsertVideoPts(const uint8_t* packet, size_t size);
 
     ExtractOptions options;
+    // Set when CloseGaps (and PackHeaders) is on: it then owns the clock.
+    std::unique_ptr<GapCloser> gaps;
+    uint64_t emitted = 0;        // bytes appended so far
+    uint64_t emittedAtPack = 0;  // ... when the latest pack header was appended
     uint8_t* out = nullptr;
     size_t outPos = 0;
 

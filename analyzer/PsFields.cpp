@@ -40,13 +40,17 @@ void WriteTimestampTicks(uint8_t* f, uint8_t prefix, uint64_t v) {
     f[4] = static_cast<uint8_t>(((v << 1) & 0xFE) | 1);
 }
 
-double ReadMpeg2ScrMs(const uint8_t* p) {
+uint64_t ReadMpeg2Scr27(const uint8_t* p) {
     const uint64_t base = (uint64_t{p[4] & 0x38u} << 27) | (uint64_t{p[4] & 0x03u} << 28) |
                           (uint64_t{p[5]} << 20) | (uint64_t{p[6] & 0xF8u} << 12) |
                           (uint64_t{p[6] & 0x03u} << 13) | (uint64_t{p[7]} << 5) |
                           (uint64_t{p[8]} >> 3);
     const uint32_t extension = ((p[8] & 0x03u) << 7) | (p[9] >> 1);
-    return (static_cast<double>(base) * 300.0 + extension) / 27000.0;
+    return base * 300 + extension;
+}
+
+double ReadMpeg2ScrMs(const uint8_t* p) {
+    return static_cast<double>(ReadMpeg2Scr27(p)) / 27000.0;
 }
 
 double ReadMpeg1ScrMs(const uint8_t* p) {
@@ -61,13 +65,9 @@ uint32_t ReadMpeg1MuxRate(const uint8_t* p) {
     return (uint32_t{p[9] & 0x7Fu} << 15) | (uint32_t{p[10]} << 7) | (uint32_t{p[11]} >> 1);
 }
 
-void WriteMpeg2PackClock(uint8_t* p, double clockMs) {
-    const double x = clockMs * 27000.0;
-    const uint64_t base = TruncWrap33(x / 300.0);
-    // For x >= 0, trunc(fmod(x, 300)) is trunc(x) mod 300.
-    const uint32_t ext = ConvertsExactly(x)
-                             ? static_cast<uint32_t>(static_cast<uint64_t>(x) % 300)
-                             : static_cast<uint32_t>(std::trunc(std::fmod(x, 300.0)));
+namespace {
+
+void WriteMpeg2Pack(uint8_t* p, uint64_t base, uint32_t ext) {
     p[0] = 0x00;
     p[1] = 0x00;
     p[2] = 0x01;
@@ -78,6 +78,30 @@ void WriteMpeg2PackClock(uint8_t* p, double clockMs) {
     p[7] = static_cast<uint8_t>(base >> 5);
     p[8] = static_cast<uint8_t>(((base << 3) & 0xF8) | 0x04 | ((ext >> 7) & 0x03));
     p[9] = static_cast<uint8_t>(((ext << 1) & 0xFE) | 1);
+}
+
+}  // namespace
+
+void WriteMpeg2PackClock(uint8_t* p, double clockMs) {
+    const double x = clockMs * 27000.0;
+    const uint64_t base = TruncWrap33(x / 300.0);
+    // For x >= 0, trunc(fmod(x, 300)) is trunc(x) mod 300.
+    const uint32_t ext = ConvertsExactly(x)
+                             ? static_cast<uint32_t>(static_cast<uint64_t>(x) % 300)
+                             : static_cast<uint32_t>(std::trunc(std::fmod(x, 300.0)));
+    WriteMpeg2Pack(p, base, ext);
+}
+
+void WriteMpeg2PackClock27(uint8_t* p, uint64_t clock27) {
+    WriteMpeg2Pack(p, (clock27 / 300) & timestampMask, static_cast<uint32_t>(clock27 % 300));
+}
+
+void WriteMpeg1PackClock27(uint8_t* p, uint64_t clock27) {
+    p[0] = 0x00;
+    p[1] = 0x00;
+    p[2] = 0x01;
+    p[3] = streamId::packHeader;
+    WriteTimestampTicks(p + 4, ptsOnlyPrefix, (clock27 / 300) & timestampMask);
 }
 
 void WriteMpeg1PackClock(uint8_t* p, double clockMs) {

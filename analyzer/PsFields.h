@@ -45,6 +45,14 @@ inline size_t Mpeg2StuffingLength(const uint8_t* pack) {
     return pack[13] & 0x07u;
 }
 
+// The same clocks as 27 MHz counts (the MPEG-1 clock is a 90 kHz count times 300).
+uint64_t ReadMpeg2Scr27(const uint8_t* pack);
+inline uint64_t ReadMpeg1Scr27(const uint8_t* pack) {
+    return ReadTimestampTicks(pack + 4) * 300;
+}
+void WriteMpeg2PackClock27(uint8_t* pack, uint64_t clock27);
+void WriteMpeg1PackClock27(uint8_t* pack, uint64_t clock27);
+
 // Writes bytes 0..9 (MPEG-2) or 0..8 (MPEG-1) of a pack header carrying clockMs.
 void WriteMpeg2PackClock(uint8_t* pack, double clockMs);
 void WriteMpeg1PackClock(uint8_t* pack, double clockMs);

@@ -149,7 +149,7 @@ void PsScanner::LengthPrefixed(const uint8_t* packet, size_t size) {
         if (id::IsVideo(streamId)) {
             out.VideoPacket(packet, size, ts, packVersion);
         } else {
-            out.TimedPacket(on.AudioPackets, packet, size, ts);
+            out.TimedPacket(on.AudioPackets, packet, size, ts, packVersion);
         }
         return;
     }
@@ -162,7 +162,7 @@ void PsScanner::LengthPrefixed(const uint8_t* packet, size_t size) {
             break;
         case id::privateStream1:
             out.TimedPacket(on.PrivateStream1Packets, packet, size,
-                            ReadPesTimestamps(packet, size, packVersion));
+                            ReadPesTimestamps(packet, size, packVersion), packVersion);
             break;
         case id::padding:
             out.PlainPacket(on.PaddingPackets, packet, size);

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "analyzer/ExtractOptions.h"
+#include "analyzer/GapCloser.h"
 #include "analyzer/OutputAssembler.h"
 #include "analyzer/PsScanner.h"
 
@@ -33,7 +34,9 @@ class StreamAnalyzer {
     static constexpr int32_t carryCapacity = 0x400000;
     // One synthesized system header and one inserted PTS, each at most once.
     static constexpr uint32_t maxRunGrowth = 26;
-    static constexpr size_t outputAreaSize = size_t{carryCapacity} + maxRunGrowth;
+    // A run may also write the output held back at a join (GapCloser::holdLimit).
+    static constexpr size_t outputAreaSize =
+        size_t{carryCapacity} + GapCloser::holdLimit + maxRunGrowth;
 
     explicit StreamAnalyzer(const ExtractOptions& options);
     StreamAnalyzer(const StreamAnalyzer&) = delete;
@@ -43,6 +46,8 @@ class StreamAnalyzer {
     uint32_t Analyze(const uint8_t* chunk, int32_t length, uint8_t* output);
     // The input skips ahead: the held bytes do not continue into the next chunk.
     void DropHeld() { carryFill = 0; }
+    // The joins where the input clock restarted, when gaps are closed; else null.
+    const GapCloser* Gaps() const { return assembler.Gaps(); }
 
   private:
     uint32_t FinalRun(uint8_t* output);

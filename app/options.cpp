@@ -9,9 +9,9 @@
 TOptionsForm* OptionsForm = nullptr;
 
 const std::array<vcl::TCheckBox TOptionsForm::*, kExtractSwitchCount> TOptionsForm::switchBoxes = {
-    &TOptionsForm::CB1, &TOptionsForm::CB2, &TOptionsForm::CB3,
-    &TOptionsForm::CB4, &TOptionsForm::CB5, &TOptionsForm::CB6,
-    &TOptionsForm::CB7, &TOptionsForm::CB8, &TOptionsForm::CB9,
+    &TOptionsForm::CB1, &TOptionsForm::CB2,  &TOptionsForm::CB3, &TOptionsForm::CB4,
+    &TOptionsForm::CB5, &TOptionsForm::CB6,  &TOptionsForm::CB7, &TOptionsForm::CB8,
+    &TOptionsForm::CB9, &TOptionsForm::CB10,
 };
 
 TOptionsForm::TOptionsForm()
@@ -25,6 +25,7 @@ TOptionsForm::TOptionsForm()
       CB7(&GroupBox),
       CB8(&GroupBox),
       CB9(&GroupBox),
+      CB10(&GroupBox),
       Panel1(this),
       RadioGroup(&Panel1),
       CloseButton(&Panel1) {
@@ -32,23 +33,23 @@ TOptionsForm::TOptionsForm()
     SetBorderStyle(vcl::TBorderStyle::Single);
     SetPosition(vcl::TPosition::MainFormCenter);
     SetFont(u"Tahoma", 8);
-    SetClientSize(472, 258);
+    SetClientSize(472, 281);
     SetPadding(8, 8, 8, 8);
-    GroupBox.SetBounds(8, 8, 329, 242);
+    GroupBox.SetBounds(8, 8, 329, 265);
     GroupBox.SetAlign(vcl::TAlign::Left);
     for (size_t n = 0; n < kExtractSwitchCount; ++n) {
         vcl::TCheckBox& box = this->*switchBoxes[n];
         box.SetBounds(19, 24 + 23 * static_cast<int>(n), 370, 17);
         box.SetChecked(true);
     }
-    Panel1.SetBounds(337, 8, 127, 242);
+    Panel1.SetBounds(337, 8, 127, 265);
     Panel1.SetAlign(vcl::TAlign::Client);
     Panel1.SetPadding(8, 0, 0, 0);
     RadioGroup.SetBounds(8, 0, 119, 130);
     RadioGroup.SetAlign(vcl::TAlign::Top);
     RadioGroup.OnClick = [this] { RadioGroupClick(); };
     // Escape or Enter closes the window as its close button does.
-    CloseButton.SetBounds(19, 214, 100, 28);
+    CloseButton.SetBounds(19, 237, 100, 28);
     CloseButton.SetAnchors({false, false, true, true});
     CloseButton.SetDefault(true);
     CloseButton.SetCancel(true);

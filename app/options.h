@@ -1,6 +1,7 @@
-// TOptionsForm: which packet kinds go into the output files (one check box
-// per switch, read by each job when it starts) and the visual style. Created once
-// at start-up from the stored settings, shown modally as often as the user
+// TOptionsForm: which packet kinds go into the output files and whether gaps
+// are closed where clocks restart (one check box per switch, read by each job
+// when it starts) and the visual style. Created once at start-up from the
+// stored settings, shown modally as often as the user
 // likes, and stores its choices when destroyed at program exit. A change of
 // the style is posted to the main window when this window closes, so it is
 // applied after the window has gone.
@@ -28,6 +29,7 @@ class TOptionsForm : public vcl::TForm {
     vcl::TCheckBox CB7;
     vcl::TCheckBox CB8;
     vcl::TCheckBox CB9;
+    vcl::TCheckBox CB10;  // the join mode, under the nine packet kinds
     vcl::TPanel Panel1;
     vcl::TRadioGroup RadioGroup;
     vcl::TButton CloseButton;
@@ -36,7 +38,7 @@ class TOptionsForm : public vcl::TForm {
     vcl::TModalResult ShowModal() override;
     void RadioGroupClick() {}
 
-    // The nine switches as the check boxes show them now.
+    // The switches as the check boxes show them now.
     ExtractOptions Switches() const;
 
   private:

@@ -1,4 +1,9 @@
-// analyze-ps [--chunk N] [--off SWITCH[,SWITCH...]] OUTPUT INPUT...
+// analyze-ps [--chunk N] [--off SWITCH[,SWITCH...]] [--close-gaps] OUTPUT INPUT...
+//
+// Without --close-gaps every part of the input keeps its distance to its pack
+// clocks where the clock restarts (the plain output clock); with it, each
+// stream goes on where its last frame ended, and every join is listed on
+// standard error with the hole it left.
 //
 // Reads the inputs back to back as one stream (of a RIFF/CDXA file, such as a
 // Video CD's .DAT, only the user data of its sectors), feeds one StreamAnalyzer
@@ -28,11 +33,12 @@ constexpr long defaultChunk = 524288;
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
                  "analyze-ps: %s\n"
-                 "usage: analyze-ps [--chunk N] [--off SWITCH[,SWITCH...]] OUTPUT INPUT...\n"
+                 "usage: analyze-ps [--chunk N] [--off SWITCH[,SWITCH...]] [--close-gaps] OUTPUT "
+                 "INPUT...\n"
                  "  N: 1 to %d bytes (default %ld)\n  SWITCH:",
                  problem.c_str(), StreamAnalyzer::carryCapacity, defaultChunk);
     for (const ExtractSwitch& s : kExtractSwitches)
-        std::fprintf(stderr, " %s", s.name);
+        if (s.field != &ExtractOptions::CloseGaps) std::fprintf(stderr, " %s", s.name);
     std::fprintf(stderr, "\n");
     return 2;
 }
@@ -180,6 +186,12 @@ int Convert(const std::string& output, const std::vector<std::string>& inputs, s
         }
         if (n == 0) break;
     }
+    if (const GapCloser* gaps = analyzer.Gaps(); gaps != nullptr && ok) {
+        for (const GapCloser::Join& join : gaps->Joins())
+            std::fprintf(stderr, "join at %.6f s: %s, hole %.6f s\n", join.atTicks / 90000.0,
+                         join.damagedClock ? "damaged pack clock mended" : "clock restart",
+                         join.holeTicks / 90000.0);
+    }
     if (std::fclose(out.release()) != 0 && ok) {
         std::fprintf(stderr, "analyze-ps: cannot write %s: %s\n", partial.c_str(),
                      std::strerror(errno));
@@ -200,6 +212,7 @@ int Convert(const std::string& output, const std::vector<std::string>& inputs, s
 
 int main(int argc, char** argv) {
     ExtractOptions options;
+    options.CloseGaps = false;
     long chunkSize = defaultChunk;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -219,6 +232,8 @@ int main(int argc, char** argv) {
                 chunkSize > StreamAnalyzer::carryCapacity) {
                 return Usage("bad chunk size: " + std::string(value));
             }
+        } else if (arg == "--close-gaps") {
+            options.CloseGaps = true;
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             return Usage("unknown option: " + std::string(arg));
         } else {

@@ -38,7 +38,14 @@ inline Bytes Convert(const Bytes& input, const ExtractOptions& options = {}) {
 }
 
 inline ExtractOptions AllOff() {
-    return {false, false, false, false, false, false, false, false, false};
+    return {false, false, false, false, false, false, false, false, false, false};
+}
+
+// Every packet kind, each part keeping its distance to its own pack clocks.
+inline ExtractOptions PlainClock() {
+    ExtractOptions options;
+    options.CloseGaps = false;
+    return options;
 }
 
 }  // namespace pwtest

@@ -141,7 +141,7 @@ TEST(StreamAnalyzer, JoinedInputsWithRestartingClocksRiseEvenly) {
     Bytes input = DvdLikeStream(40, Ticks(60000));
     const Bytes second = DvdLikeStream(40, 90);
     input.insert(input.end(), second.begin(), second.end());
-    const Bytes out = Convert(input, {}, [](size_t) { return 3000; });
+    const Bytes out = Convert(input, PlainClock(), [](size_t) { return 3000; });
     const auto units = Walk(out);
     uint64_t expected = 0;
     int packs = 0;

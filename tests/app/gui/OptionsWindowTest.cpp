@@ -13,14 +13,17 @@ namespace {
 
 using OptionsWindowTest = GuiTest;
 
-const char16_t* const kSwitchNames[9] = {
+constexpr int kBoxes = 10;
+
+const char16_t* const kSwitchNames[kBoxes] = {
     u"Extract.PackHeaders",    u"Extract.SystemHeaders",         u"Extract.ProgramStreamMapPackets",
     u"Extract.VideoPackets",   u"Extract.AudioPackets",          u"Extract.DataPackets",
-    u"Extract.PaddingPackets", u"Extract.PrivateStream1Packets", u"Extract.PrivateStream2Packets"};
+    u"Extract.PaddingPackets", u"Extract.PrivateStream1Packets", u"Extract.PrivateStream2Packets",
+    u"Extract.CloseGaps"};
 
 vcl::TCheckBox* Boxes(TOptionsForm& o, int n) {
-    vcl::TCheckBox* boxes[9] = {&o.CB1, &o.CB2, &o.CB3, &o.CB4, &o.CB5,
-                                &o.CB6, &o.CB7, &o.CB8, &o.CB9};
+    vcl::TCheckBox* boxes[kBoxes] = {&o.CB1, &o.CB2, &o.CB3, &o.CB4, &o.CB5,
+                                     &o.CB6, &o.CB7, &o.CB8, &o.CB9, &o.CB10};
     return boxes[n];
 }
 
@@ -31,8 +34,9 @@ TEST_F(OptionsWindowTest, CleanProfileShowsEverySwitchOnAndAuto) {
     EXPECT_EQ(Utf8(o.GroupBox.Caption()),
               "Put following data (if available) in the resulting MPG file(s):");
     EXPECT_EQ(Utf8(o.CB8.Caption()), "Private Stream1 Packets");
+    EXPECT_EQ(Utf8(o.CB10.Caption()), "Close gaps where clocks restart");
     EXPECT_EQ(Utf8(o.RadioGroup.Caption()), "GUI Style:");
-    for (int n = 0; n < 9; ++n)
+    for (int n = 0; n < kBoxes; ++n)
         EXPECT_TRUE(Boxes(o, n)->Checked()) << n;
     EXPECT_EQ(o.RadioGroup.ItemIndex(), 0);
 }
@@ -47,13 +51,17 @@ TEST_F(OptionsWindowTest, StoredValuesAreShownAndWrittenBackAtExit) {
 
     w->options.CB5.SetChecked(true);
     w->options.CB8.SetChecked(false);
+    w->options.CB10.SetChecked(false);
     // The job reads the boxes as they are now.
     EXPECT_FALSE(w->main.Switches().PrivateStream1Packets);
     EXPECT_TRUE(w->main.Switches().AudioPackets);
+    EXPECT_FALSE(w->main.Switches().CloseGaps);
     w.reset();
 
-    for (int n = 0; n < 9; ++n)
-        EXPECT_EQ(ReadBool(kSwitchNames[n], n == 7), n != 7) << Utf8(kSwitchNames[n]);
+    for (int n = 0; n < kBoxes; ++n) {
+        const bool off = n == 7 || n == 9;
+        EXPECT_EQ(ReadBool(kSwitchNames[n], off), !off) << Utf8(kSwitchNames[n]);
+    }
     EXPECT_FALSE(ReadBool(u"Extract.PrivateStream1Packets", true));
     EXPECT_TRUE(ReadBool(u"Extract.PrivateStream2Packets", false));
     EXPECT_EQ(ReadInteger(u"Style", -99), 2);
