@@ -132,4 +132,36 @@ std::optional<fs::path> MakeMplexStream(std::string* error) {
     return *dir / "stream.mpg";
 }
 
+std::optional<JoinMaterial> MakeJoinMaterial(std::string* error) {
+    static const char* const pictures[] = {"testsrc", "testsrc2", "smptebars"};
+    const auto dir = Cached("join-material", error, [](const fs::path& scratch, std::string& why) {
+        const fs::path set = scratch / "set";
+        fs::create_directory(set);
+        std::vector<std::string> author = {"env", "VIDEO_FORMAT=PAL",          "dvdauthor",
+                                           "-o",  (scratch / "disc").string(), "-t"};
+        for (int n = 0; n < 3; ++n) {
+            const std::string clip = (set / ("clip" + std::to_string(n + 1) + ".mpg")).string();
+            if (!Run(With(Lavfi(pictures[n], "352x288", 48000, 2),
+                          {"-target", "pal-dvd", "-s", "352x288", clip}),
+                     why)) {
+                return false;
+            }
+            author.push_back(clip);
+        }
+        if (!Run(author, why) ||
+            !Run({"env", "VIDEO_FORMAT=PAL", "dvdauthor", "-o", (scratch / "disc").string(), "-T"},
+                 why)) {
+            return false;
+        }
+        fs::rename(scratch / "disc" / "VIDEO_TS" / "VTS_01_1.VOB", set / "VTS_01_1.VOB");
+        return Run(With(Lavfi("testsrc2", "352x288", 44100, 3),
+                        {"-target", "pal-vcd", (set / "vcd.mpg").string()}),
+                   why);
+    });
+    if (!dir) return std::nullopt;
+    return JoinMaterial{{*dir / "clip1.mpg", *dir / "clip2.mpg", *dir / "clip3.mpg"},
+                        *dir / "VTS_01_1.VOB",
+                        *dir / "vcd.mpg"};
+}
+
 }  // namespace pwtest

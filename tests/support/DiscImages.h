@@ -39,4 +39,15 @@ std::optional<std::vector<std::filesystem::path>> MakeDvdTitles(std::string* err
 // unlike ffmpeg, ends its streams with a program end code.
 std::optional<std::filesystem::path> MakeMplexStream(std::string* error = nullptr);
 
+// Material for joins whose clocks restart: three DVD clips made by ffmpeg (2 s
+// each, different pictures), the one dvdauthor title made of them (a cell per
+// clip, each restarting the clock), and a Video CD clip made by ffmpeg to
+// follow the mplex stream.
+struct JoinMaterial {
+    std::vector<std::filesystem::path> clips;
+    std::filesystem::path title;  // VTS_01_1.VOB
+    std::filesystem::path vcdClip;
+};
+std::optional<JoinMaterial> MakeJoinMaterial(std::string* error = nullptr);
+
 }  // namespace pwtest
