@@ -68,18 +68,19 @@ void GapCloser::NewPack(uint64_t scr, uint64_t bytesBefore, int32_t byteRate) {
     }
     if (confirmPending) Confirm(scr27);
     const int64_t d = scr27 - lastScr27;
-    const bool jump = d <= 0 || d >= maxStep27;
+    // A standstill is no restart: the clock just goes on in the shortest step.
+    const bool jump = d < 0 || d >= maxStep27;
     if (holding && offsetKnown && !confirmPending && !packCompressed) Release();
     if (jump) {
         if (holding) Force();
         preJumpScr27 = lastScr27;
         BeginJoin();
-    } else {
+    } else if (d > 0) {
         step27 = d;
     }
     // The shortest step: the time the previous pack's bytes take at the mux
     // rate, never longer than the input's own step.
-    const int64_t inputStep = jump ? step27 : d;
+    const int64_t inputStep = jump || d == 0 ? step27 : d;
     int64_t minStep = inputStep;
     if (byteRate >= 50) {
         const auto byRate = static_cast<int64_t>(bytesBefore) * clockHz / byteRate;
@@ -201,7 +202,8 @@ void GapCloser::BeginJoin() {
         t.part = Part{};
         if (t.prev.active) ++waiting;
     }
-    joins.push_back(Join{prevClock27 / ticksToClock, 0, false});
+    if (joins.size() < maxJoinsKept) joins.push_back(Join{prevClock27 / ticksToClock, 0, false});
+    joined = joins.size() < maxJoinsKept;
 }
 
 // The pack after a jump: if it goes on from the clock before the jump, the
@@ -230,7 +232,7 @@ void GapCloser::Confirm(uint64_t scr) {
     const int64_t high = std::max(next, prevClock27 + 2);
     damaged.clock = prevClock27 + (high - prevClock27) / 2;
     damaged.fixedClock = true;
-    joins.back().damagedClock = true;
+    if (joined) joins.back().damagedClock = true;
     lastScr27 = preJumpScr27;
     for (; processed < events.size(); ++processed)
         Process(events[processed]);
@@ -269,7 +271,7 @@ void GapCloser::Force() {
 void GapCloser::Release() {
     for (const Event& e : events)
         Patch(e, held.data() + e.at);
-    if (!joins.empty() && bound) {
+    if (joined && bound) {
         Join& join = joins.back();
         join.holeTicks = offset - neededOffset;
         if (join.holeTicks > 0 && LogEnabled(Info))
@@ -310,7 +312,10 @@ void GapCloser::TrackPacket(const uint8_t* packet, size_t size, PesTimestamps ts
         track = &tracks[streamId - id::firstAudio];
         if (id::IsAudio(streamId)) {
             frameCount = track->walker.Count(packet + payload, size - payload, track->frameTicks);
-        } else if (track->frameTicks == 0 && ts.ptsOffset != 0) {
+        } else if (track->frameTicks == 0 && ts.ptsOffset != 0 && track->headerSearches > 0) {
+            // Sequence headers start the first packets; a stream without one falls
+            // back to its timestamp steps.
+            --track->headerSearches;
             track->frameTicks = frames::VideoFrameTicks(packet + payload, size - payload);
         }
     }

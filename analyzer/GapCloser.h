@@ -4,7 +4,8 @@
 // without a restart or jump of its clock) every pack clock and timestamp moves
 // by the part's one offset, so each part keeps its own A/V offset and its own
 // distances between pack clocks and timestamps. Where the clock restarts or
-// jumps, the next part's offset is chosen so that each elementary stream goes
+// jumps (a step back, or forward by 700 ms or more; a standstill is only a
+// short step), the next part's offset is chosen so that each elementary stream goes
 // on where its last frame ended: the stream that needs the latest start binds
 // and continues without a hole, the others start no earlier than their own end.
 // The first pack clocks of the new part then move up in steps no shorter than
@@ -64,6 +65,8 @@ class GapCloser {
     // A navigation packet's time field; packClock: it holds its pack's clock.
     void NavTime(uint8_t* field, bool packClock);
 
+    // The first maxJoinsKept joins.
+    static constexpr size_t maxJoinsKept = 10000;
     const std::vector<Join>& Joins() const { return joins; }
 
   private:
@@ -78,6 +81,7 @@ class GapCloser {
         int64_t lastPts = 0;
         int64_t minStep = 0;  // smallest rise between timestamps seen
         bool stepped = false;
+        int headerSearches = 64;
         frames::MpegAudioWalker walker;
         int64_t EndOf(const Part& p) const;
     };
@@ -128,5 +132,6 @@ class GapCloser {
     std::vector<Event> events;
     size_t processed = 0;
     std::vector<Join> joins;
+    bool joined = false;  // the current join is the last of joins
     std::array<Track, 48 + 257> tracks;
 };

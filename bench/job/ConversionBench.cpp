@@ -6,7 +6,9 @@
 // runs only the conversion (target < 64 MiB); --check makes a missed target fail the program.
 //
 // The input is ffmpeg's DVD stream of a test picture, copies concatenated, made once in
-// the build tree's bench-media folder.
+// the build tree's bench-media folder. A second input of the same size is made of 2 s
+// pieces, so its clock restarts about 500 times: the job closes the gap at every one of
+// them, with the same targets against cat of that input.
 #include "job/ConversionJob.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 constexpr uint64_t kInputSize = uint64_t{1} << 30;
 
 fs::path inputFile;
+fs::path joinsFile;
 fs::path outputFolder;
 
 // No window: nothing shown, nothing asked, never aborted.
@@ -62,20 +65,22 @@ bool Shell(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
 
-// ffmpeg's DVD stream of 40 s of test picture and tone, then copies of it up to 1 GiB.
-bool MakeInput(const fs::path& folder) {
-    inputFile = folder / "dvd-1gib.vob";
+// ffmpeg's DVD stream of `seconds` of test picture and tone, then copies of it up to 1 GiB.
+bool MakeInput(const fs::path& file, int seconds) {
     std::error_code ec;
-    if (fs::exists(inputFile, ec) && fs::file_size(inputFile, ec) >= kInputSize) return true;
+    if (fs::exists(file, ec) && fs::file_size(file, ec) >= kInputSize) return true;
+    const fs::path folder = file.parent_path();
     fs::create_directories(folder, ec);
     const fs::path piece = folder / "piece.vob";
-    std::printf("making the 1 GiB input in %s (once)\n", folder.c_str());
+    std::printf("making the 1 GiB input %s (once)\n", file.c_str());
     if (!Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-               "sine=frequency=440:sample_rate=48000 -t 40 -target pal-dvd -b:v 8000k "
+               "sine=frequency=440:sample_rate=48000 -t " +
+               std::to_string(seconds) +
+               " -target pal-dvd -b:v 8000k "
                "-minrate 8000k -c:a ac3 " +
                Quoted(piece)))
         return false;
-    const fs::path temp = folder / "dvd-1gib.vob.tmp";
+    const fs::path temp = file.string() + ".tmp";
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     std::vector<char> bytes(fs::file_size(piece));
     std::ifstream(piece, std::ios::binary)
@@ -85,14 +90,14 @@ bool MakeInput(const fs::path& folder) {
     out.close();
     fs::remove(piece);
     if (!out) return false;
-    fs::rename(temp, inputFile);
+    fs::rename(temp, file);
     return true;
 }
 
-ConversionOutcome Convert(const fs::path& output) {
+ConversionOutcome Convert(const fs::path& output, const fs::path& input = inputFile) {
     QuietHost host;
-    const FileLists lists{XString::FromOsName(inputFile.string()),
-                          XString::FromOsName(output.string()), false};
+    const FileLists lists{XString::FromOsName(input.string()), XString::FromOsName(output.string()),
+                          false};
     ConversionJob job(host, lists, OverwritePolicy{false, true});
     return job.Run();
 }
@@ -121,6 +126,23 @@ void BM_Cat(benchmark::State& state) {
     }
 }
 
+void BM_JobJoins(benchmark::State& state) {
+    for (auto _ : state) {
+        RemoveUntimed(state, outputFolder / "joins.mpg");
+        if (Convert(outputFolder / "joins.mpg", joinsFile) != ConversionOutcome::Completed)
+            state.SkipWithError("conversion failed");
+    }
+}
+
+void BM_CatJoins(benchmark::State& state) {
+    const std::string command =
+        "cat " + Quoted(joinsFile) + " > " + Quoted(outputFolder / "cat-joins.vob");
+    for (auto _ : state) {
+        RemoveUntimed(state, outputFolder / "cat-joins.vob");
+        if (!Shell(command)) state.SkipWithError("cat failed");
+    }
+}
+
 void BM_Ffmpeg(benchmark::State& state) {
     const std::string command = "ffmpeg -nostdin -v quiet -y -i " + Quoted(inputFile) +
                                 " -map 0:v -map 0:a -c copy -f vob " +
@@ -133,14 +155,16 @@ void BM_Ffmpeg(benchmark::State& state) {
 
 BENCHMARK(BM_Job)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_JobJoins)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_CatJoins)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 BENCHMARK(BM_Ffmpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 // Peak resident memory of a child process that runs one conversion, in bytes.
-long PeakMemoryOfConversion() {
+long PeakMemoryOfConversion(const fs::path& input) {
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0)
-        _exit(Convert(outputFolder / "memory.mpg") == ConversionOutcome::Completed ? 0 : 1);
+        _exit(Convert(outputFolder / "memory.mpg", input) == ConversionOutcome::Completed ? 0 : 1);
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -152,7 +176,9 @@ long PeakMemoryOfConversion() {
 
 int main(int argc, char** argv) {
     BenchTargets targets(argc, argv);
-    if (!MakeInput(fs::path(PW_BENCH_CACHE_DIR))) {
+    inputFile = fs::path(PW_BENCH_CACHE_DIR) / "dvd-1gib.vob";
+    joinsFile = fs::path(PW_BENCH_CACHE_DIR) / "dvd-1gib-joins.vob";
+    if (!MakeInput(inputFile, 40) || !MakeInput(joinsFile, 2)) {
         std::fprintf(stderr, "could not make the input (is ffmpeg installed?)\n");
         return 1;
     }
@@ -164,9 +190,10 @@ int main(int argc, char** argv) {
     std::string pattern = (outputRoot / "pw-bench-job-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return 1;
     outputFolder = pattern;
-    Shell("cat " + Quoted(inputFile) + " > /dev/null");  // page cache warm
+    Shell("cat " + Quoted(inputFile) + " " + Quoted(joinsFile) + " > /dev/null");  // page cache
 
-    const long peak = PeakMemoryOfConversion();
+    const long peak = PeakMemoryOfConversion(inputFile);
+    const long joinsPeak = PeakMemoryOfConversion(joinsFile);
 
     std::map<std::string, double> best = RunInterleavedForBestTimes(argc, argv);
     fs::remove_all(outputFolder);
@@ -178,5 +205,11 @@ int main(int argc, char** argv) {
     targets.AtLeast("ffmpeg / job", job > 0 && ffmpeg > 0 ? ffmpeg / job : -1, 3);
     targets.Below("peak memory of a conversion, MiB",
                   peak >= 0 ? static_cast<double>(peak) / (1 << 20) : -1, 64);
+    const double joins = best["BM_JobJoins"];
+    const double catJoins = best["BM_CatJoins"];
+    targets.AtMost("job / cat, 500 restarts", joins > 0 && catJoins > 0 ? joins / catJoins : -1,
+                   1.2);
+    targets.Below("peak memory, 500 restarts, MiB",
+                  joinsPeak >= 0 ? static_cast<double>(joinsPeak) / (1 << 20) : -1, 64);
     return targets.ExitCode();
 }

@@ -114,7 +114,7 @@ TEST(StreamAnalyzer, ScrStepRule) {
     for (const Case& c : cases) {
         PsBuilder in;
         in.Mpeg2Pack(Ticks(3000)).Mpeg2Pack(Ticks(3040)).Mpeg2Pack(Ticks(3040 + c.stepMs));
-        const auto units = Walk(Convert(in.Data()));
+        const auto units = Walk(Convert(in.Data(), PlainClock()));
         ASSERT_EQ(units.size(), 4u);
         EXPECT_EQ(units[1].scrBase, Ticks(40));
         EXPECT_EQ(units[2].scrBase, Ticks(c.expectedClockMs)) << "step " << c.stepMs;
