@@ -7,7 +7,7 @@
 //
 // The input is ffmpeg's DVD stream of a test picture, copies concatenated, made once in
 // the build tree's bench-media folder. A second input of the same size is made of 2 s
-// pieces, so its clock restarts about 500 times: the job closes the gap at every one of
+// pieces, so its clock restarts about 2,900 times: the job closes the gap at every one of
 // them, with the same targets against cat of that input.
 #include "job/ConversionJob.h"
 
@@ -207,9 +207,9 @@ int main(int argc, char** argv) {
                   peak >= 0 ? static_cast<double>(peak) / (1 << 20) : -1, 64);
     const double joins = best["BM_JobJoins"];
     const double catJoins = best["BM_CatJoins"];
-    targets.AtMost("job / cat, 500 restarts", joins > 0 && catJoins > 0 ? joins / catJoins : -1,
+    targets.AtMost("job / cat, 2900 restarts", joins > 0 && catJoins > 0 ? joins / catJoins : -1,
                    1.2);
-    targets.Below("peak memory, 500 restarts, MiB",
+    targets.Below("peak memory, 2900 restarts, MiB",
                   joinsPeak >= 0 ? static_cast<double>(joinsPeak) / (1 << 20) : -1, 64);
     return targets.ExitCode();
 }

@@ -240,6 +240,38 @@ TEST_P(GapFreeJoin, StreamsGoOnWhereTheyStopped) {
     EXPECT_LE(DecodeErrors(output), inputErrors);
 }
 
+// Switched off, every timestamp keeps its distance to its own pack's clock, as
+// the plain output clock has it (within the tick the running clock may round
+// off).
+TEST_P(GapFreeJoin, SwitchedOffEachTimestampKeepsItsDistanceToItsPackClock) {
+    if (GetParam().material == Material::MplexThenFfmpeg)
+        GTEST_SKIP() << "the test's stream walker does not read the mplex stream";
+    const fs::path output = scratch.Path() / "out.mpg";
+    const Conversion c = Convert(inputs, output, false);
+    ASSERT_EQ(c.exitCode, 0) << c.errors;
+    EXPECT_TRUE(c.holes.empty());
+    auto distances = [](const Bytes& stream) {
+        std::vector<int64_t> d;
+        const auto units = WalkStream(stream);
+        EXPECT_TRUE(units.has_value());
+        int64_t scr = 0;
+        for (const PsUnit& u : units.value_or(std::vector<PsUnit>{})) {
+            if (u.id == 0xBA) scr = static_cast<int64_t>(u.scrBase);
+            if (u.pts) d.push_back(static_cast<int64_t>(*u.pts) - scr);
+        }
+        return d;
+    };
+    std::vector<int64_t> expected;
+    for (const fs::path& input : inputs) {
+        const auto d = distances(ReadBytes(input));
+        expected.insert(expected.end(), d.begin(), d.end());
+    }
+    const auto got = distances(ReadBytes(output));
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_NEAR(got[i], expected[i], 1) << "timestamp " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Material, GapFreeJoin,
     ::testing::Values(JoinCase{"FfmpegTitles", Material::FfmpegTitles, true},
