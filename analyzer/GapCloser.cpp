@@ -133,7 +133,8 @@ void GapCloser::Process(Event& e) {
         case Kind::Pack: {
             const int64_t natural = e.a + offset * ticksToClock;
             if (!e.fixedClock) e.clock = std::max(natural, prevClock27 + e.b);
-            packCompressed = e.clock > natural;
+            // A mended clock says nothing about the part's own timing.
+            packCompressed = !e.fixedClock && e.clock > natural;
             packClock27 = e.clock;
             packScr27 = e.a;
             prevClock27 = e.clock;
@@ -250,7 +251,8 @@ void GapCloser::DecideOffset() {
     }
     if (!bound) {
         // Nothing to continue: the clock takes one ordinary step.
-        needed = CeilDiv(prevClock27 + step27 - events.front().a, ticksToClock);
+        needed = events.empty() ? offset
+                                : CeilDiv(prevClock27 + step27 - events.front().a, ticksToClock);
     }
     offset = neededOffset = needed;
     offsetKnown = true;
