@@ -95,8 +95,22 @@ uint32_t MpegAudioWalker::Count(const uint8_t* payload, size_t size, double& fra
 
 double DvdAudioFrameTicks(uint8_t substream) {
     if (substream >= 0x80 && substream <= 0x87) return 1536 * ticksPerSecond / 48000;  // AC-3
-    if (substream >= 0xA0 && substream <= 0xA7) return ticksPerSecond / 600;           // LPCM
     return 0;
+}
+
+bool ReadDvdLpcm(const uint8_t* payload, size_t size, uint32_t& samples, double& sampleTicks) {
+    // Substream id, frame count, first access unit (2), emphasis and frame
+    // number, quantization / rate / channels, dynamic range, then samples.
+    constexpr size_t header = 7;
+    if (size < header) return false;
+    const unsigned quantization = payload[5] >> 6;
+    if (quantization == 3) return false;
+    const unsigned bits = 16 + 4 * quantization;
+    const unsigned rate = (payload[5] & 0x30) == 0 ? 48000 : 96000;
+    const unsigned channels = (payload[5] & 0x07) + 1u;
+    samples = static_cast<uint32_t>((size - header) * 8 / (bits * channels));
+    sampleTicks = ticksPerSecond / rate;
+    return true;
 }
 
 }  // namespace frames

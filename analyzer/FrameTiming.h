@@ -36,10 +36,17 @@ class MpegAudioWalker {
 
 // DVD audio substreams of private stream 1 carry the number of frames that
 // start in the packet in the byte after the substream id. Returns the frame
-// duration in ticks for AC-3 (0x80..0x87) and LPCM (0xA0..0xA7), else 0.
+// duration in ticks for AC-3 (0x80..0x87), else 0.
 double DvdAudioFrameTicks(uint8_t substream);
 inline bool IsDvdAudio(uint8_t substream) {
     return substream >= 0x80 && substream <= 0xAF;
 }
+inline bool IsDvdLpcm(uint8_t substream) {
+    return substream >= 0xA0 && substream <= 0xA7;
+}
+
+// The samples of a DVD LPCM packet (payload from its substream id on) and the
+// duration of one sample in ticks; false when its header is cut or unknown.
+bool ReadDvdLpcm(const uint8_t* payload, size_t size, uint32_t& samples, double& sampleTicks);
 
 }  // namespace frames

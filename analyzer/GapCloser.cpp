@@ -308,7 +308,15 @@ void GapCloser::TrackPacket(const uint8_t* packet, size_t size, PesTimestamps ts
             index = videoTracks + sub;
             track = &tracks[index];
             frameCount = packet[payload + 1];
-            if (track->frameTicks == 0) track->frameTicks = frames::DvdAudioFrameTicks(sub);
+            if (frames::IsDvdLpcm(sub)) {
+                // Counted in samples: its frames are too short to end a packet on.
+                double sampleTicks = 0;
+                if (!frames::ReadDvdLpcm(packet + payload, size - payload, frameCount, sampleTicks))
+                    return;
+                track->frameTicks = sampleTicks;
+            } else if (track->frameTicks == 0) {
+                track->frameTicks = frames::DvdAudioFrameTicks(sub);
+            }
         }
     } else {
         track = &tracks[streamId - id::firstAudio];

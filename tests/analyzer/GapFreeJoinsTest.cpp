@@ -81,7 +81,14 @@ size_t DecodeErrors(const fs::path& file) {
     return static_cast<size_t>(std::count(result.errors.begin(), result.errors.end(), '\n'));
 }
 
-enum class Material { FfmpegTitles, RestartInsideOneFile, MplexThenFfmpeg, DvdauthorTitle };
+enum class Material {
+    FfmpegTitles,
+    RestartInsideOneFile,
+    MplexThenFfmpeg,
+    DvdauthorTitle,
+    Mp2Titles,   // MPEG audio on a DVD
+    LpcmTitles,  // LPCM on a DVD
+};
 
 struct JoinCase {
     const char* name;
@@ -126,6 +133,16 @@ class GapFreeJoin : public ::testing::TestWithParam<JoinCase> {
                 inputs = {material->title};
                 parts = clips;
                 break;
+            case Material::Mp2Titles:
+            case Material::LpcmTitles: {
+                const auto sample =
+                    SamplePath(GetParam().material == Material::Mp2Titles ? MediaSample::PalDvdMp2
+                                                                          : MediaSample::PalDvdLpcm,
+                               &error);
+                ASSERT_TRUE(sample.has_value()) << error;
+                inputs = parts = {*sample, *sample};
+                break;
+            }
         }
     }
 
@@ -198,18 +215,15 @@ TEST_P(GapFreeJoin, StreamsGoOnWhereTheyStopped) {
     ASSERT_EQ(c.exitCode, 0) << c.errors;
     ASSERT_EQ(c.holes.size(), parts.size() - 1) << c.errors;
 
-    std::map<int, std::vector<std::string>> expected;
-    for (const fs::path& part : parts)
-        for (auto& [index, hashes] : FrameHashes(part))
-            expected[index].insert(expected[index].end(), hashes.begin(), hashes.end());
-    auto got = FrameHashes(output);
-    if (!GetParam().sameLayout) {
-        // Mono sound followed by stereo: the decoder's output changes its
-        // framing at the join, so only the pictures compare one to one.
-        expected.erase(1);
-        got.erase(1);
+    // The parts decoded back to back: a sound decoder carries its state from
+    // frame to frame, so a join decodes as the same frames only in one run.
+    Bytes parted;
+    for (const fs::path& part : parts) {
+        const Bytes bytes = ReadBytes(part);
+        parted.insert(parted.end(), bytes.begin(), bytes.end());
     }
-    EXPECT_EQ(got, expected);
+    WriteBytes(scratch.Path() / "parts.mpg", parted);
+    EXPECT_EQ(FrameHashes(output), FrameHashes(scratch.Path() / "parts.mpg"));
 
     const StreamJoins video = MeasureJoins(parts, output, "v");
     const StreamJoins audio = MeasureJoins(parts, output, "a");
@@ -277,7 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JoinCase{"FfmpegTitles", Material::FfmpegTitles, true},
                       JoinCase{"RestartInsideOneFile", Material::RestartInsideOneFile, true},
                       JoinCase{"MplexThenFfmpeg", Material::MplexThenFfmpeg, false},
-                      JoinCase{"DvdauthorTitle", Material::DvdauthorTitle, true}),
+                      JoinCase{"DvdauthorTitle", Material::DvdauthorTitle, true},
+                      JoinCase{"Mp2Titles", Material::Mp2Titles, true},
+                      JoinCase{"LpcmTitles", Material::LpcmTitles, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // One pack whose clock has a flipped bit (+11.6 s, or -45 ms) converts with the
