@@ -146,7 +146,8 @@ void GapCloser::Process(Event& e) {
             // still arrive by its decoding time; the offset grows if it would not.
             const int64_t dts27 = e.b * ticksToClock;
             const bool arrivesInTime = dts27 >= packScr27 && dts27 - packScr27 < maxPreload27;
-            if (packCompressed && arrivesInTime) {
+            // Only while held: what is written already keeps the part's offset.
+            if (holding && packCompressed && arrivesInTime) {
                 const int64_t late = packClock27 - (e.b + offset) * ticksToClock;
                 if (late > 0) offset += CeilDiv(late, ticksToClock);
             }
