@@ -40,13 +40,13 @@ bool AsksToClose(const std::vector<XString>& arguments) {
 }  // namespace
 
 const char* UsageText() {
-    return "Usage: packwright [INPUT] [-i:INPUT[|INPUT...]] [-o:OUTPUT[|OUTPUT...]] [-1]\n"
+    return "Usage: packwright [INPUT...] [-i:INPUT[|INPUT...]] [-o:OUTPUT[|OUTPUT...]] [-1]\n"
            "                  [-npy | -npn] [-run] [-c]\n"
            "\n"
            "Turns MPEG program streams (DVD VOB and VRO files, MPG, VCD DAT) into clean\n"
            "MPEG program-stream files. Without arguments the window opens empty.\n"
            "\n"
-           "  INPUT        an existing file: the input (the first one counts)\n"
+           "  INPUT...     existing files: the inputs, each to its own output (-1 joins)\n"
            "  -i:LIST      the inputs, names joined by '|' (quote the argument)\n"
            "  -o:LIST      the outputs, names joined by '|' (default: each input + .mpg)\n"
            "  -1           join all inputs into one output file\n"
@@ -82,6 +82,10 @@ int PackwrightMain(int argc, char** argv) {
 
     vcl::TApplication& app = vcl::Application();
     app.SelectPlatform();
+    const bool unusableDisplay = !app.UnusableDisplay().empty();
+    if (unusableDisplay)
+        std::fprintf(stderr, "packwright: %s, so no window: it runs in the terminal\n",
+                     app.UnusableDisplay().c_str());
 
     // A run started by the crash handler only tells where the dump lies.
     CrashReportHooks hooks;
@@ -98,6 +102,14 @@ int PackwrightMain(int argc, char** argv) {
                              kReportAll)) {
         app.Finish();
         return 0;
+    }
+    // Only a run that ends by itself makes sense without the window it was started for.
+    if (unusableDisplay && !AsksToClose(arguments)) {
+        std::fputs(
+            "packwright: exit code 1: no window can be shown; add -run -c to convert "
+            "without one\n",
+            stderr);
+        return 1;
     }
     InstallCrashHandler();
 
@@ -124,7 +136,9 @@ int PackwrightMain(int argc, char** argv) {
                 u"packwright: no display, so no window: it runs until the -c switch or Ctrl+C "
                 u"ends it");
         app.Run();
-        unattended = mainForm->ClosedBySwitch();
+        // Closing the window before the switch did (a job aborted by it) still ends an
+        // unattended run, which reports how its job ended.
+        unattended = mainForm->ClosedBySwitch() || AsksToClose(arguments);
         outcome = mainForm->LastOutcome();
         sortForm.reset();
         optionsForm.reset();
