@@ -119,6 +119,16 @@ TEST_F(UnattendedRunTest, APrefixedInputConvertsUnderItsDefaultName) {
     EXPECT_GT(std::filesystem::file_size(temp / "a.vob.mpg"), 0u);
 }
 
+TEST_F(UnattendedRunTest, AnOutputThatIsADanglingLinkCreatesItsTarget) {
+    const std::string a = Input("a.vob");
+    std::filesystem::create_directory(temp / "kept");
+    std::filesystem::create_symlink(temp / "kept" / "film.mpg", temp / "film.mpg");
+    const auto run = Packwright({"-i:" + a, "-o:" + (temp / "film.mpg").string(), "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / "film.mpg"));
+    EXPECT_GT(std::filesystem::file_size(temp / "kept" / "film.mpg"), 0u);
+}
+
 TEST_F(UnattendedRunTest, APromptWithoutADisplayCountsAsCancelled) {
     const std::string a = Input("a.vob");
     const auto started = std::chrono::steady_clock::now();
