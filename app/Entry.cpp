@@ -82,10 +82,20 @@ int PackwrightMain(int argc, char** argv) {
 
     vcl::TApplication& app = vcl::Application();
     app.SelectPlatform();
-    const bool unusableDisplay = !app.UnusableDisplay().empty();
-    if (unusableDisplay)
+    if (!app.UnusableDisplay().empty()) {
+        // Only a run that ends by itself, or the report run, makes sense without the window it
+        // was started for.
+        const bool reportRun = !ParseMiniDumpSwitch(CommandLineText(arguments)).empty();
+        if (!AsksToClose(arguments) && !reportRun) {
+            std::fprintf(stderr,
+                         "packwright: %s, so no window can be shown; add -run -c to convert "
+                         "without one\n",
+                         app.UnusableDisplay().c_str());
+            return 1;
+        }
         std::fprintf(stderr, "packwright: %s, so no window: it runs in the terminal\n",
                      app.UnusableDisplay().c_str());
+    }
 
     // A run started by the crash handler only tells where the dump lies.
     CrashReportHooks hooks;
@@ -102,14 +112,6 @@ int PackwrightMain(int argc, char** argv) {
                              kReportAll)) {
         app.Finish();
         return 0;
-    }
-    // Only a run that ends by itself makes sense without the window it was started for.
-    if (unusableDisplay && !AsksToClose(arguments)) {
-        std::fputs(
-            "packwright: exit code 1: no window can be shown; add -run -c to convert "
-            "without one\n",
-            stderr);
-        return 1;
     }
     InstallCrashHandler();
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -157,6 +158,7 @@ TEST_F(UnattendedRunTest, AnUnusableDisplayGivesATerminalRunAndNoDump) {
     run = Packwright({"-i:" + a}, deadDisplay);
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_NE(run.errors.find("no window can be shown"), std::string::npos) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
 
     // The crash-report run speaks through the terminal too.
     const auto folder = temp / "state" / "Packwright" / "CrashDumps";
