@@ -161,6 +161,13 @@ bool RegistryFile::Update(const std::function<bool(RegDocument&)>& change) {
     size_t slash = target.find_last_of('/');
     if (!ReplaceFileAtomically(target.substr(0, slash), target.substr(slash + 1), text, &error))
         return notKept(error);
+    // What was just written is known: the next read need not parse it again.
+    if (const std::optional<FileIdentity> identity = IdentityOf(path)) {
+        auto written = std::make_shared<RegParseResult>();
+        written->document = std::move(parsed.document);
+        std::lock_guard<std::mutex> guard(parsedMutex);
+        ParsedFiles()[path] = ParsedFile{*identity, std::move(written)};
+    }
     return true;
 }
 
