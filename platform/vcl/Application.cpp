@@ -116,6 +116,7 @@ void TApplication::Initialize(int& argc, char** argv) {
     toolkitStarting = true;
     new QApplication(argc, argv);  // lives until the process ends
     toolkitStarting = false;
+    ReleaseDisplayProbe();
     QApplication::setWindowIcon(ProgramIcon());
     TStyleManager::RememberNativeLook();
 }

@@ -13,6 +13,11 @@ namespace vcl {
 
 namespace {
 
+// The probe's X connection, kept until the toolkit has its own: an X server whose last client
+// leaves resets itself, and a connection made during the reset fails.
+void* keptConnection = nullptr;
+void (*keptDisconnect)(void*) = nullptr;
+
 const char* Variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
@@ -37,7 +42,13 @@ bool ConnectX(std::string& reason) {
         void* connection = connect(nullptr, nullptr);
         usable = connection != nullptr && hasError(connection) == 0;
         if (!usable) reason = "the X server refused the connection or is not running";
-        if (connection != nullptr) disconnect(connection);
+        if (usable) {
+            ReleaseDisplayProbe();
+            keptConnection = connection;
+            keptDisconnect = disconnect;
+        } else if (connection != nullptr) {
+            disconnect(connection);
+        }
     }
     // Stays loaded: the toolkit loads it next, and unloading it in between breaks its start.
     return usable;
@@ -73,6 +84,11 @@ bool ConnectWayland(const char* display, std::string& reason) {
 }
 
 }  // namespace
+
+void ReleaseDisplayProbe() {
+    if (keptConnection != nullptr) keptDisconnect(keptConnection);
+    keptConnection = nullptr;
+}
 
 DisplayProbe ProbeDisplay() {
     DisplayProbe probe;

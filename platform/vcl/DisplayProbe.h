@@ -18,6 +18,10 @@ struct DisplayProbe {
     bool Usable() const { return x11 || wayland; }
 };
 
+// An X display that answered stays connected until ReleaseDisplayProbe: an X server whose last
+// client leaves resets itself, and the toolkit connecting during that reset would fail.
 DisplayProbe ProbeDisplay();
+// Ends the probe's connection; call once the toolkit has connected.
+void ReleaseDisplayProbe();
 
 }  // namespace vcl
