@@ -35,18 +35,21 @@ std::vector<CommandAction> ParseCommandLine(const std::vector<XString>& argument
     using Kind = CommandAction::Kind;
     std::vector<CommandAction> actions;
 
+    // The first "i:" list, unless an existing file comes first: then every existing file named.
+    XString files;
     for (const XString& s : arguments) {
-        if (HasPairAt2(s, u"i:")) {
+        if (HasPairAt2(s, u"i:") && files.empty()) {
             if (s.length() == 3) continue;
             actions.push_back({Kind::Inputs, s.Substr(3)});
             break;
         }
         XString absolute;
         if (ExistingFile(s, currentFolder, absolute)) {
-            actions.push_back({Kind::Inputs, absolute});
-            break;
+            if (!files.empty()) files += u'|';
+            files += absolute;
         }
     }
+    if (!files.empty()) actions.push_back({Kind::Inputs, files});
 
     for (const XString& s : arguments) {
         if (!IsSwitch(s)) continue;
@@ -74,6 +77,14 @@ std::vector<XString> ArgumentsOf(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments.push_back(XString::FromOsName(argv[i]));
     return arguments;
+}
+
+XString AbsolutePath(const XString& name, const XString& currentFolder) {
+    if (name.empty()) return name;
+    std::filesystem::path path(name.ToOsName());
+    if (path.is_relative() && !currentFolder.empty())
+        path = std::filesystem::path(currentFolder.ToOsName()) / path;
+    return XString::FromOsName(path.lexically_normal().native());
 }
 
 XString CurrentFolder() {

@@ -1,12 +1,13 @@
 // The command line of the main window, as the actions it asks for, in the
-// order they are applied: first the input list (the first argument that is
-// an "i:" switch or names an existing file), then every switch in argument
-// order. Switches start with '/', '\' or '-' and compare with case:
+// order they are applied: first the input list (the first "i:" switch, or,
+// when an argument naming an existing file comes before it, every such
+// argument in order, joined by '|'), then every switch in argument order. Switches start with '/',
+// '\' or '-' and compare with case:
 //   i:LIST  inputs (LIST: names joined by '|')   o:LIST  outputs
 //   1  join the inputs into one output   run  convert once started
 //   c  close when idle   npy / npn  overwrite without asking / never
-// An argument naming an existing regular file becomes the input list,
-// made absolute against the current folder. Arguments too short for their
+// An argument naming an existing regular file is made absolute against the
+// current folder. Arguments too short for their
 // test, an empty "i:" and an empty "o:" are ignored.
 #pragma once
 
@@ -28,6 +29,9 @@ std::vector<CommandAction> ParseCommandLine(const std::vector<XString>& argument
 
 // The words after the program name, from main's arguments.
 std::vector<XString> ArgumentsOf(int argc, char** argv);
+
+// name made absolute against currentFolder (unchanged when either is empty), normalised.
+XString AbsolutePath(const XString& name, const XString& currentFolder);
 
 // The process's current folder, empty when it cannot be told.
 XString CurrentFolder();

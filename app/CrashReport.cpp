@@ -28,7 +28,13 @@ XString ReplaceAll(const XString& text, const XString& token, const XString& val
     return result;
 }
 
-std::string Utf16LittleEndianWithMark(const XString& text) {
+// The readme beside a dump: the message and the version that wrote the dump. In UTF-8 here,
+// where terminals and editors expect it; a Windows build keeps UTF-16 with its byte order mark,
+// as the editors there expect.
+std::string ReadmeBytes(const XString& message) {
+    const XString text =
+        message + u"\n\nPackwright " + XString::FromUtf8(PW_VERSION_STRING) + u"\n";
+#if defined(_WIN32)
     std::string bytes("\xFF\xFE", 2);
     bytes.reserve(2 + 2 * size_t(text.length()));
     for (char16_t unit : text) {
@@ -36,6 +42,9 @@ std::string Utf16LittleEndianWithMark(const XString& text) {
         bytes.push_back(static_cast<char>(unit >> 8));
     }
     return bytes;
+#else
+    return text.ToUtf8();
+#endif
 }
 
 }  // namespace
@@ -100,7 +109,7 @@ bool HandleMiniDumpSwitch(const XString& commandLine, const XString& caption,
     const XString message = BuildCrashReportMessage(messageTemplate, dumpPath);
 
     if (flags & kReportWriteReadme) {
-        const std::string bytes = Utf16LittleEndianWithMark(message);
+        const std::string bytes = ReadmeBytes(message);
         crash::WriteWholeFile(CrashReadmePath(dumpPath).ToOsName(), bytes.data(), bytes.size());
     }
     if (flags & kReportShowMessage) {

@@ -1,7 +1,8 @@
 // The crash-report run: the program started again by the crash handler with
 // /MiniDump:"PATH" tells the user where the dump lies and whom to send it
-// to, writes a readme beside the dump and shows the dump in the file
-// manager, then ends without a window.
+// to, writes a readme beside the dump (the message and the program's
+// version; UTF-8, or UTF-16 with a byte order mark in a Windows build) and
+// shows the dump in the file manager, then ends without a window.
 //
 // The message box and the file manager belong to the windows layer: the
 // application fills in the hooks before calling HandleMiniDumpSwitch. Set

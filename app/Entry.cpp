@@ -40,13 +40,13 @@ bool AsksToClose(const std::vector<XString>& arguments) {
 }  // namespace
 
 const char* UsageText() {
-    return "Usage: packwright [INPUT] [-i:INPUT[|INPUT...]] [-o:OUTPUT[|OUTPUT...]] [-1]\n"
+    return "Usage: packwright [INPUT...] [-i:INPUT[|INPUT...]] [-o:OUTPUT[|OUTPUT...]] [-1]\n"
            "                  [-npy | -npn] [-run] [-c]\n"
            "\n"
            "Turns MPEG program streams (DVD VOB and VRO files, MPG, VCD DAT) into clean\n"
            "MPEG program-stream files. Without arguments the window opens empty.\n"
            "\n"
-           "  INPUT        an existing file: the input (the first one counts)\n"
+           "  INPUT...     existing files: the inputs, each to its own output (-1 joins)\n"
            "  -i:LIST      the inputs, names joined by '|' (quote the argument)\n"
            "  -o:LIST      the outputs, names joined by '|' (default: each input + .mpg)\n"
            "  -1           join all inputs into one output file\n"
@@ -58,8 +58,8 @@ const char* UsageText() {
            "  --version    the version\n"
            "\n"
            "Switches may also start with '/' or '\\' and compare with case.\n"
-           "Without a display (DISPLAY and WAYLAND_DISPLAY unset) the program runs\n"
-           "without a window and speaks through the terminal.\n"
+           "Without a display (DISPLAY and WAYLAND_DISPLAY unset, or one that cannot\n"
+           "be opened) the program runs without a window and speaks through the terminal.\n"
            "\n"
            "Example:\n"
            "  packwright '-i:VTS_01_1.VOB|VTS_01_2.VOB' -o:title.mpg -1 -npy -run -c\n"
@@ -82,6 +82,20 @@ int PackwrightMain(int argc, char** argv) {
 
     vcl::TApplication& app = vcl::Application();
     app.SelectPlatform();
+    if (!app.UnusableDisplay().empty()) {
+        // Only a run that ends by itself, or the report run, makes sense without the window it
+        // was started for.
+        const bool reportRun = !ParseMiniDumpSwitch(CommandLineText(arguments)).empty();
+        if (!AsksToClose(arguments) && !reportRun) {
+            std::fprintf(stderr,
+                         "packwright: %s, so no window can be shown; add -run -c to convert "
+                         "without one\n",
+                         app.UnusableDisplay().c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "packwright: %s, so no window: it runs in the terminal\n",
+                     app.UnusableDisplay().c_str());
+    }
 
     // A run started by the crash handler only tells where the dump lies.
     CrashReportHooks hooks;
@@ -124,7 +138,9 @@ int PackwrightMain(int argc, char** argv) {
                 u"packwright: no display, so no window: it runs until the -c switch or Ctrl+C "
                 u"ends it");
         app.Run();
-        unattended = mainForm->ClosedBySwitch();
+        // Closing the window before the switch did (a job aborted by it) still ends an
+        // unattended run, which reports how its job ended.
+        unattended = mainForm->ClosedBySwitch() || AsksToClose(arguments);
         outcome = mainForm->LastOutcome();
         sortForm.reset();
         optionsForm.reset();

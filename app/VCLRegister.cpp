@@ -1,6 +1,7 @@
 #include "app/VCLRegister.h"
 
 #include "BuildInfo.h"
+#include "platform/settings/StoreHealth.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ VCLRegister::VCLRegister(const XString& keyName, bool underMakerKey, settings::R
 }
 
 VCLRegister::~VCLRegister() = default;
+
+bool VCLRegister::ChangesKept() {
+    return settings::ChangesAreKept();
+}
 
 XString VCLRegister::Text(const std::u16string& text) {
     XString result;

@@ -22,6 +22,9 @@ class VCLRegister : public Register {
     VCLRegister& operator=(const VCLRegister&) = delete;
 
     bool IsOpen() const { return registry != nullptr; }
+    // False once the store fell back in this process (a file that cannot be read or written,
+    // a lock not got): changes made now are lost at exit.
+    static bool ChangesKept();
 
     int32_t WriteInteger(const XString& name, int32_t value) override;
     bool WriteString(const XString& name, const XString& value) override;

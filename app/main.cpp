@@ -11,6 +11,7 @@
 #include "platform/shell/Desktop.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
+#include "streams/NamePrefixes.h"
 #include "streams/PathAttributes.h"
 
 TMainForm* MainForm = nullptr;
@@ -301,7 +302,8 @@ void TMainForm::SetBusyState(bool busy, bool resetProgress) {
         SaveFileEdit.SetEnabled(false);
         CheckBox.SetEnabled(false);
     } else {
-        const bool canConvert = FileExists(InputName(0));
+        const bool canConvert = FileExists(PathWithoutPrefixes(InputName(0))) ||
+                                FindPromptPrefix(InputName(0)) != XString::npos;
         ConvertButton.SetEnabled(canConvert);
         ConvertButton.SetCaption(convertCaption);
         ConvertButton.SetPicture(vcl::TStockPicture::Convert, true);
@@ -327,7 +329,9 @@ void TMainForm::SetBusyState(bool busy, bool resetProgress) {
 
 void TMainForm::SetInputs(const XString& list) {
     OpenFileEdit.SetText(list);
-    OpenDialog.InitialDir = FolderOf(InputName(0));
+    // Stored for the next start, which may run in another folder.
+    const XString first = PathWithoutPrefixes(InputName(0));
+    if (!first.empty()) OpenDialog.InitialDir = FolderOf(AbsolutePath(first, CurrentFolder()));
     ResetProgressDisplay();
     ProcessMessages();
 }
@@ -344,7 +348,9 @@ XString TMainForm::MissingInputText() const {
     const FileLists lists = Lists();
     for (int32_t i = 0; i < lists.InputCount(); ++i) {
         const XString name = lists.InputName(i);
-        if (!name.empty() && !FileExists(name)) return u"input file not found: " + name;
+        // A prompted input is picked when the job starts; a view window names a file behind it.
+        if (name.empty() || FindPromptPrefix(name) != XString::npos) continue;
+        if (!FileExists(PathWithoutPrefixes(name))) return u"input file not found: " + name;
     }
     return XString();
 }

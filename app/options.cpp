@@ -28,7 +28,8 @@ TOptionsForm::TOptionsForm()
       CB10(&GroupBox),
       Panel1(this),
       RadioGroup(&Panel1),
-      CloseButton(&Panel1) {
+      CloseButton(&Panel1),
+      NotKeptLabel(&Panel1) {
     OptionsForm = this;
     SetBorderStyle(vcl::TBorderStyle::Single);
     SetPosition(vcl::TPosition::MainFormCenter);
@@ -54,6 +55,7 @@ TOptionsForm::TOptionsForm()
     CloseButton.SetDefault(true);
     CloseButton.SetCancel(true);
     CloseButton.OnClick = [this] { Close(); };
+    NotKeptLabel.SetBounds(16, 138, 110, 70);
 
     SetCaption(u"Options");
     GroupBox.SetCaption(u"Put following data (if available) in the resulting MPG file(s):");
@@ -62,11 +64,13 @@ TOptionsForm::TOptionsForm()
     RadioGroup.SetCaption(u"GUI Style:");
     RadioGroup.SetItems({u"&Auto", u"&Light", u"&Dark", u"&Windows"});
     CloseButton.SetCaption(u"&Close");
+    NotKeptLabel.SetCaption(u"The settings file\ncannot be written:\nchanges will not\nbe kept");
 
     VCLRegister store(u"Packwright", true);
     for (size_t n = 0; n < kExtractSwitchCount; ++n)
         (this->*switchBoxes[n]).SetChecked(store.ReadBool(kExtractSwitches[n].settingsKey, true));
     RadioGroup.SetItemIndex(std::clamp(store.ReadInteger(u"Style", 0), -1, 3));
+    NotKeptLabel.SetVisible(!VCLRegister::ChangesKept());
 }
 
 TOptionsForm::~TOptionsForm() {
@@ -78,6 +82,7 @@ TOptionsForm::~TOptionsForm() {
 }
 
 vcl::TModalResult TOptionsForm::ShowModal() {
+    NotKeptLabel.SetVisible(!VCLRegister::ChangesKept());
     const int before = RadioGroup.ItemIndex();
     const vcl::TModalResult result = vcl::TForm::ShowModal();
     const int after = RadioGroup.ItemIndex();

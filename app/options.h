@@ -33,6 +33,8 @@ class TOptionsForm : public vcl::TForm {
     vcl::TPanel Panel1;
     vcl::TRadioGroup RadioGroup;
     vcl::TButton CloseButton;
+    // Shown while the settings cannot be stored.
+    vcl::TLabel NotKeptLabel;
 
     // Posts the style message to the main window when the style changed.
     vcl::TModalResult ShowModal() override;

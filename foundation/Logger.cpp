@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/os/DebugOutput.h"
+#include "platform/os/SignalStack.h"
 
 std::atomic<uint8_t> logLevelMask{0};
 
@@ -127,6 +128,7 @@ bool Logger::TryPop(std::string& line) {
 }
 
 void Logger::WriterLoop() {
+    const os::ThreadSignalStack signalStack;  // a stack overflow here still gets its dump
     sink_("LOGGER STARTED");
     while (!stopping_.load()) {
         std::string line = Pop();

@@ -5,6 +5,7 @@
 #include "streams/CdxaMembers.h"
 #include "streams/ErrorText.h"
 #include "streams/IORequest.h"
+#include "streams/OpenByName.h"
 #include "streams/PathAttributes.h"
 #include "streams/WinAPIFileStream.h"
 #include "streams/XMultiFileStream.h"
@@ -93,6 +94,7 @@ ConversionJob::ConversionJob(ConversionHost& jobHost, const FileLists& fileLists
     : host(jobHost), lists(fileLists), policy(overwritePolicy) {}
 
 ConversionOutcome ConversionJob::Run() {
+    AnswerPrompts();
     const bool usable = CheckInputsAndScale();
 
     bytesDone = 0;
@@ -119,14 +121,30 @@ void ConversionJob::ShowFailure(const XString& caption, const XString& text) {
     FailAndStop();
 }
 
+// An input named through the open-file prompt is asked for once per job: the files picked then
+// are the ones checked, measured and converted.
+void ConversionJob::AnswerPrompts() {
+    inputMembers.clear();
+    for (int32_t i = 0; i < lists.InputCount(); ++i)
+        inputMembers.push_back(AnswerPrompt(lists.InputName(i)));
+}
+
+std::vector<XString> ConversionJob::MemberNames(int32_t first, int32_t count) const {
+    std::vector<XString> names;
+    for (int32_t i = first; i < first + count && i < static_cast<int32_t>(inputMembers.size()); ++i)
+        names.insert(names.end(), inputMembers[i].begin(), inputMembers[i].end());
+    return names;
+}
+
 // Every input must open, and no output may be one of them: writing it would destroy the input
 // while it is read. The joined size of the inputs scales the progress display.
 bool ConversionJob::CheckInputsAndScale() {
-    std::vector<XString> names;
-    for (int32_t i = 0; i < lists.InputCount(); ++i)
-        names.push_back(lists.InputName(i));
+    bool everyPromptAnswered = true;
+    for (const std::vector<XString>& members : inputMembers)
+        if (members.empty()) everyPromptAnswered = false;
+    const std::vector<XString> names = MemberNames(0, lists.InputCount());
     std::unique_ptr<InputStream> check = OpenInputs(names, 0);
-    bool usable = EveryInputOpen(*check, names.size());
+    bool usable = everyPromptAnswered && EveryInputOpen(*check, names.size());
     if (!usable) {
         ShowFailure(kInaccessibleCaption, kInaccessibleText + FirstInaccessible(names));
     } else {
@@ -174,13 +192,8 @@ void ConversionJob::ProduceOutput(int32_t index) {
     }
 
     OutputState out;
-    std::vector<XString> names;
-    if (lists.OutputCount() == 1) {
-        for (int32_t i = 0; i < lists.InputCount(); ++i)
-            names.push_back(lists.InputName(i));
-    } else {
-        names.push_back(lists.InputName(index));
-    }
+    const std::vector<XString> names =
+        lists.OutputCount() == 1 ? MemberNames(0, lists.InputCount()) : MemberNames(index, 1);
     host.SetStatusText(kStatusProcessing + lists.InputName(index));
     out.input = OpenInputs(names, OpenFlag::kOverlapped);
     // An input that went away after the check: that output is skipped (or, joined, made

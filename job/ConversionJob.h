@@ -5,6 +5,10 @@
 // overlapped write in flight. An input that is a RIFF/CDXA file (a Video CD's .DAT) is read in
 // file bytes like any other, and only the user data of its sectors reaches the analyzer.
 //
+// An input named through the open-file prompt is asked for once, at the start of Run(); the
+// files picked then (several with the prompt's "m" option) are the ones checked, measured and
+// converted, in order, as that input's members.
+//
 // Unreadable input stretches are skipped a chunk at a time, never past the end of the file they
 // lie in. A user's abort (ConversionHost::TakeAbortRequest), a failed write or an output that
 // cannot be created ends the job after the current output, which keeps what was written, ended
@@ -24,6 +28,7 @@
 #include "job/OverwriteRule.h"
 
 #include <cstdint>
+#include <vector>
 
 class XMultiFileStream;
 class WinAPIFileStream;
@@ -60,6 +65,9 @@ class ConversionJob {
   private:
     struct OutputState;
 
+    void AnswerPrompts();
+    // The member names of inputs [first, first + count), in order.
+    std::vector<XString> MemberNames(int32_t first, int32_t count) const;
     bool CheckInputsAndScale();
     bool OutputIsAnInput(XString& outputName, XMultiFileStream& inputs) const;
     void ShowOutputIsInput(const XString& outputName);
@@ -80,6 +88,8 @@ class ConversionJob {
     const FileLists lists;
     OverwritePolicy policy;  // an answer given for the rest of the outputs changes it
     ConversionSummary summary;
+    // Per input, the names it stands for once its prompt is answered (none: cancelled).
+    std::vector<std::vector<XString>> inputMembers;
 
     // Whether the job goes on. It moves forward only: a failure stops it; the user's abort stops
     // it too and turns into Aborted once an output is left unfinished or not started (an abort

@@ -1,6 +1,7 @@
 #include "job/FileLists.h"
 
 #include "platform/os/PathRules.h"
+#include "streams/NamePrefixes.h"
 
 namespace {
 
@@ -68,16 +69,20 @@ int32_t FileLists::OutputCount() const {
     return InputCount();
 }
 
+// The name an output of this input gets by default: its file, never its prefixes, with ".mpg".
+XString DefaultOutputName(const XString& input) {
+    return PathWithoutPrefixes(input) + kMpgSuffix;
+}
+
 XString FileLists::OutputName(int32_t i) const {
     if (joinInputs) return FileListEntry(outputList, 0);
     const int32_t outputs = FileListCount(outputList);
     if (i >= 0 && i < outputs) return FileListEntry(outputList, i);
-    if (outputs == 0) return InputName(i) + kMpgSuffix;
+    if (outputs == 0) return DefaultOutputName(InputName(i));
     XString name = FileListEntry(outputList, 0);
     name.RemoveFileName();
     name += os::kPathSeparator;
-    name += InputName(i).FileName();
-    name += kMpgSuffix;
+    name += DefaultOutputName(InputName(i)).FileName();
     return name;
 }
 
@@ -86,7 +91,7 @@ XString DefaultOutputList(const FileLists& lists) {
     const int32_t count = lists.OutputCount();
     for (int32_t i = 0; i < count; ++i) {
         if (!text.empty()) text += kFileListSeparator;
-        text += lists.InputName(i) + kMpgSuffix;
+        text += DefaultOutputName(lists.InputName(i));
     }
     return text;
 }

@@ -33,12 +33,13 @@ struct FileLists {
     int32_t OutputCount() const;
     // Joined: the first output entry whatever i is. Else entry i of the output list; beyond it,
     // the folder of the first output entry with the input's file name and ".mpg"; with an empty
-    // output list, the input's own name with ".mpg".
+    // output list, the input's own name with ".mpg". An input's name prefixes (view window,
+    // prompt) never go into an output name.
     XString OutputName(int32_t i) const;
 };
 
-// The output list that follows a change of the input list: each input name with ".mpg"
-// appended (only the first one when joined).
+// The output list that follows a change of the input list: each input name without its
+// prefixes, with ".mpg" appended (only the first one when joined).
 XString DefaultOutputList(const FileLists& lists);
 
 // The output list after the check box changed to lists.joinInputs.

@@ -59,3 +59,21 @@ XString PromptForFile(const XString& name) {
     dialog->SetInitialDir(folder);
     return dialog->Execute() ? dialog->GetFiles() : XString();
 }
+
+std::vector<XString> AnswerPrompt(const XString& name) {
+    if (FindPromptPrefix(name) == XString::npos) return {name};
+    XString otherPrefixes;
+    uint32_t pos = 0;
+    while (uint32_t length = PrefixLength(name, pos, true)) {
+        if (!IsPromptPrefix(name, pos)) otherPrefixes += name.Substr(pos, length);
+        pos += length;
+    }
+    XStringList picked;
+    picked.Slice(PromptForFile(name), u'|');
+    std::vector<XString> names;
+    for (uint32_t i = 0; i < picked.Count(); ++i) {
+        const XString* file = picked.At(i);
+        if (file != nullptr && !file->empty()) names.push_back(otherPrefixes + *file);
+    }
+    return names;
+}

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Opens a name that may carry prefixes; never null, the caller tests IsOpen().
 std::unique_ptr<WinAPIFileStream> OpenFileStream(const XString& name, uint32_t mode,
@@ -17,3 +18,8 @@ std::unique_ptr<WinAPIFileStream> OpenFileStream(const XString& name, uint32_t m
 // The file(s) chosen through the first ofd prefix of name ("|"-joined), or empty when there is
 // no such prefix, no dialog factory, or the user cancelled.
 XString PromptForFile(const XString& name);
+// The names an input name stands for once its prompt is answered: the name itself when it has
+// no ofd prefix; else every file the user picked, in order, each led by the name's other
+// prefixes (so a window applies to each). Empty when the prompt was cancelled or nobody can be
+// asked. Asks at most once.
+std::vector<XString> AnswerPrompt(const XString& name);

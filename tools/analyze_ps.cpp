@@ -9,10 +9,15 @@
 // Video CD's .DAT, only the user data of its sectors), feeds one StreamAnalyzer
 // in chunks of N file bytes, runs the final run and writes the output. The output is
 // written to OUTPUT.partial first and renamed when complete, so a failed run
-// leaves no half-written file under the output's name.
+// leaves no half-written file under the output's name; Ctrl+C or SIGTERM removes
+// OUTPUT.partial before the tool ends by that signal. A write beyond the file size limit
+// is a write error, not the end of the tool.
 // Exit codes: 0 success, 1 an input or the output failed, 2 usage error.
 
+#include <signal.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +34,31 @@
 namespace {
 
 constexpr long defaultChunk = 524288;
+
+// The stop signal that arrived, 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signalNumber) {
+    stopSignal = signalNumber;
+}
+
+// Ctrl+C and SIGTERM stop the run between chunks (a read they interrupt fails at once); a file
+// size limit makes a write fail instead of ending the tool.
+void HandleSignals() {
+    struct sigaction stop = {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Ends the tool by the stop signal that came, as it would have ended without the handler.
+void EndByStopSignal() {
+    const int signalNumber = stopSignal;
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
@@ -167,6 +197,10 @@ int Convert(const std::string& output, const std::vector<std::string>& inputs, s
     JoinedInput input(inputs);
     bool ok = true;
     for (;;) {
+        if (stopSignal != 0) {
+            ok = false;
+            break;
+        }
         size_t produced = 0;
         const long n = input.Read(raw.data(), raw.size(), chunk.data(), &produced);
         if (n < 0) {
@@ -198,13 +232,17 @@ int Convert(const std::string& output, const std::vector<std::string>& inputs, s
         ok = false;
     }
     std::error_code ec;
-    if (ok) {
+    if (ok && stopSignal == 0) {
         std::filesystem::rename(partial, output, ec);
         if (!ec) return 0;
         std::fprintf(stderr, "analyze-ps: cannot write %s: %s\n", output.c_str(),
                      ec.message().c_str());
     }
     std::filesystem::remove(partial, ec);
+    if (stopSignal != 0) {
+        std::fprintf(stderr, "analyze-ps: stopped; %s removed\n", partial.c_str());
+        EndByStopSignal();
+    }
     return 1;
 }
 
@@ -243,5 +281,6 @@ int main(int argc, char** argv) {
     if (files.size() < 2) return Usage("an output and at least one input are needed");
     const std::string output = files.front();
     files.erase(files.begin());
+    HandleSignals();
     return Convert(output, files, static_cast<size_t>(chunkSize), options);
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,11 +11,11 @@
 #include "platform/crash/CrashSetup.h"
 #include "platform/crash/ExceptionCodes.h"
 #include "platform/crash/SignalSafe.h"
+#include "platform/os/SignalStack.h"
 
 namespace crash {
 namespace {
 
-constexpr size_t kAlternateStackSize = 128 * 1024;
 // A second fault waits this long for the first one's dump before it goes on.
 constexpr unsigned kWaitForDumpMilliseconds = 10000;
 constexpr unsigned kWaitStepMilliseconds = 10;
@@ -113,24 +112,6 @@ void OnSignal(int signalNumber, siginfo_t* info, void* context) {
     std::abort();
 }
 
-// A stack of its own for the handler, so a stack overflow can be handled.
-// Per thread: only the installing thread gets one.
-void EnsureAlternateStack() {
-    stack_t current = {};
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
-        current.ss_size >= kAlternateStackSize)
-        return;
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* memory = mmap(nullptr, kAlternateStackSize + page, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return;
-    mprotect(memory, page, PROT_NONE);  // guard page below the stack
-    stack_t stack = {};
-    stack.ss_sp = static_cast<char*>(memory) + page;
-    stack.ss_size = kAlternateStackSize;
-    if (sigaltstack(&stack, nullptr) != 0) munmap(memory, kAlternateStackSize + page);
-}
-
 void Install(int signalNumber) {
     ChainedSignal* link = Find(signalNumber);
     struct sigaction action = {};
@@ -149,7 +130,9 @@ void Install(int signalNumber) {
 void PrepareForFaults() {
     CacheLocalTimeOffset();
     UseDefaultDumpFolderIfUnset();
-    EnsureAlternateStack();
+    // The handler runs on a stack of its own, so a stack overflow can be handled. Threads the
+    // program starts make their own (os::ThreadSignalStack).
+    os::ThreadSignalStack::EnsureForThisThread();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,14 +24,24 @@ class RegistryFile {
     bool ReadOnly() const { return readOnly_; }
 
     // The file's image now; empty when there is no file, nothing when the
-    // file cannot be read.
+    // file cannot be read (reported, see StoreHealth.h). An unchanged file
+    // is parsed once per process.
     std::optional<RegDocument> Load() const;
+    // The same without a copy; null when the file cannot be read.
+    std::shared_ptr<const RegDocument> LoadShared() const;
 
     // Under the lock: reads the file again, lets `change` edit its image and,
     // when the text differs from the file's, replaces the file. False when
     // `change` returns false, when the file cannot be read, and when
-    // anything fails on the way; the file is then as it was.
+    // anything fails on the way (reported, see StoreHealth.h); the file is
+    // then as it was. The lock is waited for at most FileLock::kDefaultWait,
+    // and after one such wait ran out, not again in this process.
     bool Update(const std::function<bool(RegDocument&)>& change);
+
+    // Whether an Update could write now (the lock, a new file beside the
+    // file, the file not immutable), without changing anything; a failure is
+    // reported as Update's would be.
+    bool CheckWritable();
 
   private:
     std::string folder_;

@@ -38,15 +38,24 @@ std::unique_ptr<RegistryKey> RegistryKey::Open(RegistryRoot root, std::u16string
     }
     if (!file) return nullptr;
 
-    bool opened;
+    bool opened = false;
     if (create && !file->ReadOnly()) {
+        // Present already: nothing to write, but whether writes will work is known at once.
+        std::shared_ptr<const RegDocument> present = file->LoadShared();
+        if (present && present->FindKey(fullPath) != nullptr) {
+            file->CheckWritable();
+            return std::unique_ptr<RegistryKey>(
+                new RegistryKey(std::move(*file), std::move(fullPath)));
+        }
         // Taking the lock and writing when the key is missing is what full access means here.
         opened = file->Update([&](RegDocument& document) {
             if (!document.KeyExists(fullPath)) document.EnsureKey(fullPath);
             return true;
         });
-    } else {
-        std::optional<RegDocument> document = file->Load();
+    }
+    // A file that cannot be changed still serves what it holds (its writes then fail).
+    if (!opened) {
+        std::shared_ptr<const RegDocument> document = file->LoadShared();
         opened = document && document->KeyExists(fullPath);
     }
     if (!opened) return nullptr;
@@ -54,7 +63,7 @@ std::unique_ptr<RegistryKey> RegistryKey::Open(RegistryRoot root, std::u16string
 }
 
 std::optional<RegValue> RegistryKey::ReadValue(std::u16string_view name) const {
-    std::optional<RegDocument> document = file_.Load();
+    std::shared_ptr<const RegDocument> document = file_.LoadShared();
     const RegKey* key = document ? document->FindKey(path_) : nullptr;
     const RegValue* value = key ? key->FindValue(name) : nullptr;
     if (!value) return std::nullopt;
@@ -74,6 +83,14 @@ std::optional<uint32_t> RegistryKey::ReadDword(std::u16string_view name) const {
 
 bool RegistryKey::WriteValue(RegValue value) {
     if (!IsWritableRegName(value.name)) return false;
+    // The same value again changes nothing; a large file is not rewritten for it.
+    if (std::shared_ptr<const RegDocument> document = file_.LoadShared()) {
+        const RegKey* key = document->FindKey(path_);
+        const RegValue* stored = key ? key->FindValue(value.name) : nullptr;
+        if (stored != nullptr && stored->type == value.type && stored->data == value.data &&
+            stored->name == value.name)
+            return file_.CheckWritable();
+    }
     return file_.Update([&](RegDocument& document) {
         document.EnsureKey(path_).SetValue(value);
         return true;
@@ -91,7 +108,7 @@ bool RegistryKey::WriteDword(std::u16string_view name, uint32_t value) {
 bool RegistryKey::KeyExists(std::u16string_view sub) const {
     std::u16string path = JoinKeyPath(path_, sub);
     if (path.empty()) return false;
-    std::optional<RegDocument> document = file_.Load();
+    std::shared_ptr<const RegDocument> document = file_.LoadShared();
     return document && document->KeyExists(path);
 }
 

@@ -24,7 +24,8 @@ class RegistryKey {
     // `path` below the root, e.g. "Software\Larkspan\Packwright". The user's
     // keys open with full access, created (with the folder and the file)
     // when `create` is set; the machine's keys open read-only and only when
-    // they exist. Null when the key cannot be opened or created.
+    // they exist. A user's file that cannot be changed opens its existing
+    // keys for reading. Null when the key cannot be opened or created.
     static std::unique_ptr<RegistryKey> Open(RegistryRoot root, std::u16string_view path,
                                              bool create);
 

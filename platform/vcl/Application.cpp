@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "foundation/Logger.h"
+#include "platform/vcl/DisplayProbe.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/PictureIcons.h"
@@ -79,11 +80,19 @@ class IdleHook : public QObject {
 
 std::unique_ptr<IdleHook> idleHook;
 
+bool toolkitStarting = false;
+
 void ToolkitMessageToTrace(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        if (type == QtFatalMsg) std::abort();
-        return;
+        if (type != QtFatalMsg) return;
+        // A window system that fails the toolkit's start is no fault of the program: no dump.
+        if (toolkitStarting) {
+            std::fputs("packwright: the window system cannot be used, so the program ends\n",
+                       stderr);
+            std::_Exit(1);
+        }
+        std::abort();
     }
     if (LogEnabled(Warn)) Logger::Instance().Log(Warn, "Qt", "%s", message.toUtf8().constData());
 }
@@ -104,7 +113,10 @@ void TApplication::Initialize(int& argc, char** argv) {
     qInstallMessageHandler(ToolkitMessageToTrace);
     QApplication::setApplicationName(QStringLiteral("packwright"));
     QGuiApplication::setDesktopFileName(QStringLiteral("packwright"));
+    toolkitStarting = true;
     new QApplication(argc, argv);  // lives until the process ends
+    toolkitStarting = false;
+    ReleaseDisplayProbe();
     QApplication::setWindowIcon(ProgramIcon());
     TStyleManager::RememberNativeLook();
 }
@@ -125,9 +137,21 @@ void TApplication::Finish() {
 }
 
 void TApplication::SelectPlatform() {
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        // A platform asked for by name is the caller's choice; only the default is checked.
+        if (!platform.isEmpty()) return;
+        const DisplayProbe probe = ProbeDisplay();
+        if (probe.Usable()) {
+            // The one that answers, when the other is named but dead.
+            if (!probe.x11) qputenv("QT_QPA_PLATFORM", "wayland");
+            if (!probe.wayland) qputenv("QT_QPA_PLATFORM", "xcb");
+            return;
+        }
+        unusableDisplay_ =
+            "the display \"" + probe.name + "\" cannot be opened (" + probe.reason + ")";
+    }
     if (platform.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
     terminalMode_ =
         platform.isEmpty() || platform.startsWith("offscreen") || platform.startsWith("minimal");

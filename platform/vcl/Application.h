@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 
 #include "foundation/XString.h"
 #include "platform/vcl/VclException.h"
@@ -33,8 +34,12 @@ class TApplication {
 
     // Before Initialize: without a display (neither DISPLAY nor
     // WAYLAND_DISPLAY) selects the toolkit's offscreen platform, unless
-    // another was asked for, and switches terminal mode on.
+    // another was asked for, and switches terminal mode on. A display that
+    // is named but cannot be opened counts as none (UnusableDisplay tells
+    // why); a platform named in QT_QPA_PLATFORM is not checked.
     void SelectPlatform();
+    // Why the named display cannot be used; empty when it can or none is named.
+    const std::string& UnusableDisplay() const { return unusableDisplay_; }
 
     void SetTitle(const XString& title) { title_ = title; }
     const XString& Title() const { return title_; }
@@ -103,6 +108,7 @@ class TApplication {
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool terminalMode_ = false;
+    std::string unusableDisplay_;
     bool inMainLoop_ = false;
     int nestedLoops_ = 0;
     std::function<void()> onIdle_;

@@ -72,6 +72,8 @@ bool TOpenDialog::Execute() {
         if (confirmed && !Files.empty()) FileName = Files.front();
         return confirmed;
     }
+    // Without a display nobody could answer: an offscreen dialog would wait for ever.
+    if (Application().TerminalMode()) return false;
     Application().InitializeDefault();
     TForm* owner = owner_ ? owner_ : Application().MainForm();
     QWidget* parent = owner && owner->Showing() ? owner->Window() : nullptr;

@@ -66,7 +66,8 @@ class TOpenDialog {
     virtual bool IsSaveDialog() const { return false; }
     TForm* Owner() const { return owner_; }
 
-    // Shows the dialog modally; true when the user confirmed.
+    // Shows the dialog modally; true when the user confirmed. In terminal
+    // mode (no display) it counts as cancelled at once.
     bool Execute();
 
   private:

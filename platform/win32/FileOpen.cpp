@@ -86,6 +86,18 @@ int OpenDescriptor(const std::string& path, int flags, bool create, bool exclusi
             existed = false;
             return fd;
         }
+        // A link to nothing refuses an exclusive create: its target is created, as a plain open
+        // with create would.
+        struct stat link {};
+        struct stat target {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+            ::stat(path.c_str(), &target) != 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), flags | O_CREAT, 0666);
+            if (fd >= 0 || errno != ENOENT) {
+                existed = false;
+                return fd;
+            }
+        }
         // Someone created it between the two calls: open what is there now.
     }
     errno = EEXIST;

@@ -1,3 +1,4 @@
+#include "platform/os/SignalStack.h"
 #include "platform/win32/internal/Posix.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ void IoWorker::WaitUntilDone(const OVERLAPPED* overlapped) {
 }
 
 void IoWorker::Loop() {
+    const os::ThreadSignalStack signalStack;  // a stack overflow here still gets its dump
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || (!running_ && !queue_.empty()); });

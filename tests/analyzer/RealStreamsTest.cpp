@@ -183,5 +183,45 @@ TEST(AnalyzePsTool, UnreadableInputOrOutputExitWith1) {
     EXPECT_TRUE(ReadBytes(out).empty());
 }
 
+// Stopped while it waits for input: the partial output goes, and the tool ends by the signal.
+TEST(AnalyzePsTool, AStopSignalRemovesThePartialOutput) {
+    TempDir scratch;
+    const auto fifo = scratch / "in.fifo";
+    const auto out = scratch / "out.mpg";
+    ASSERT_EQ(RunCommand({"mkfifo", fifo.string()}).exitCode, 0);
+    for (const char* signalName : {"TERM", "INT"}) {
+        SCOPED_TRACE(signalName);
+        // The writer keeps the pipe open and silent; the signal comes once the partial file is
+        // there, while the tool waits for bytes.
+        const std::string script =
+            "\"$1\" \"$2\" \"$3\" & tool=$!; exec 3>\"$3\"; "
+            "while [ ! -e \"$2.partial\" ]; do sleep 0.02; done; "
+            "kill -" +
+            std::string(signalName) + " $tool; wait $tool; echo $?";
+        const CommandResult result =
+            RunCommand({"sh", "-c", script, "sh", tool, out.string(), fifo.string()});
+        const int expected = 128 + (std::string(signalName) == "TERM" ? 15 : 2);
+        EXPECT_EQ(result.output, std::to_string(expected) + "\n") << result.errors;
+        EXPECT_NE(result.errors.find("out.mpg.partial removed"), std::string::npos)
+            << result.errors;
+        EXPECT_FALSE(std::filesystem::exists(scratch / "out.mpg.partial"));
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST(AnalyzePsTool, AFileSizeLimitIsAWriteError) {
+    TempDir scratch;
+    const auto input = scratch / "in.mpg";
+    WriteBytes(input, DvdLikeStream(200));
+    const auto out = scratch / "out.mpg";
+    // 100 blocks of 512 bytes: far less than the output.
+    const CommandResult result = RunCommand(
+        {"sh", "-c", "ulimit -f 100; exec \"$@\"", "sh", tool, out.string(), input.string()});
+    EXPECT_EQ(result.exitCode, 1) << result.errors;
+    EXPECT_NE(result.errors.find("File too large"), std::string::npos) << result.errors;
+    EXPECT_FALSE(std::filesystem::exists(scratch / "out.mpg.partial"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 }  // namespace
 }  // namespace pwtest

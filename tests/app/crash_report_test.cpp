@@ -14,13 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> Utf16WithMark(const XString& text) {
-    std::vector<uint8_t> bytes = {0xFF, 0xFE};
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    return bytes;
+// The readme: the message, then the version, in UTF-8.
+std::vector<uint8_t> ReadmeBytes(const XString& message) {
+    const std::string text = message.ToUtf8() + "\n\nPackwright " + PW_VERSION_STRING + "\n";
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 XString Os(const fs::path& path) {
@@ -68,7 +65,8 @@ TEST_F(CrashReportTest, DumpInFolderGetsReadmeMessageAndFileManager) {
                              XString::FromOsName(PW_SUPPORT_EMAIL) +
                              u"\n\nand provide as much context as possible";
     EXPECT_EQ(pwtest::ReadBytes(folder_ / "PKWR64_VEH_20240131_235959_042.readme.txt"),
-              Utf16WithMark(expected));
+              ReadmeBytes(expected));
+    EXPECT_STREQ(PW_VERSION_STRING, "4.1.0");
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], expected);
     EXPECT_EQ(captions_[0], u"Packwright");

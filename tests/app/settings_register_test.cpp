@@ -1,13 +1,18 @@
 // The settings store as the program uses it: defaults, the stored types,
 // the addresses written at every opening, damaged files and stores that
 // cannot be opened or written.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "BuildInfo.h"
 #include "app/VCLRegister.h"
 #include "platform/settings/RegText.h"
+#include "platform/settings/StoreHealth.h"
 #include "tests/app/settings_test_support.h"
+#include "tests/support/Command.h"
 
 using settings::RegistryRoot;
 
@@ -226,17 +231,113 @@ TEST_F(SettingsStore, WriteThatFailsReportsFalse) {
     EXPECT_EQ(ReadFile(UserFolder()), "not a folder");
 }
 
-TEST_F(SettingsStore, ReadOnlyFolderGivesDefaults) {
+TEST_F(SettingsStore, ReadOnlyFolderServesItsValuesAndKeepsNothing) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     WriteFile(UserFile(), UserFileWith("\"Style\"=dword:00000002\n"));
     const std::string before = ReadFile(UserFile());
     std::filesystem::permissions(
         UserFolder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    testing::internal::CaptureStderr();
     VCLRegister store(u"Packwright", true);
-    EXPECT_FALSE(store.IsOpen());
-    EXPECT_EQ(store.ReadInteger(u"Style", 0), 0);
+    EXPECT_EQ(store.ReadInteger(u"Style", 0), 2);
     EXPECT_EQ(store.WriteInteger(u"Style", 1), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(UserFile().string() + ": cannot be written"), std::string::npos)
+        << errors;
+    EXPECT_FALSE(VCLRegister::ChangesKept());
     EXPECT_EQ(ReadFile(UserFile()), before);
+    std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_all);
+}
+
+// Every way the store falls back says so once, on standard error, with the file and the reason.
+class SettingsFallback : public SettingsHomeTest {
+  protected:
+    void SetUp() override {
+        SettingsHomeTest::SetUp();
+        settings::ResetStoreHealth();
+    }
+    // Opens the store, reads Style and writes OpenFolder; what standard error got.
+    std::string UseStore(int32_t& style) {
+        testing::internal::CaptureStderr();
+        {
+            VCLRegister store(u"Packwright", true);
+            style = store.ReadInteger(u"Style", 0);
+            store.WriteString(u"OpenFolder", u"/x");
+            VCLRegister again(u"Packwright", true);
+            style = again.ReadInteger(u"Style", style);
+        }
+        return testing::internal::GetCapturedStderr();
+    }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(SettingsFallback, ALockPathThatIsAFolderKeepsNothingButServesTheValues) {
+    WriteFile(UserFile(), UserFileWith("\"Style\"=dword:00000002\n"));
+    std::filesystem::create_directory(UserFolder() / "registry.reg.lock");
+    int32_t style = 0;
+    const std::string errors = UseStore(style);
+    EXPECT_EQ(style, 2);
+    EXPECT_EQ(Count(errors, "\n"), 1u) << errors;
+    EXPECT_EQ(errors, "packwright: settings file " + UserFile().string() +
+                          ": cannot be written (the lock file cannot be opened: Is a directory), "
+                          "so changes are not kept\n");
+    EXPECT_FALSE(VCLRegister::ChangesKept());
+}
+
+TEST_F(SettingsFallback, AFileOverTheSizeLimitGivesDefaults) {
+    WriteFile(UserFile(), UserFileWith("\"Style\"=dword:00000002\n") + std::string(17 << 20, ';'));
+    int32_t style = 0;
+    const std::string errors = UseStore(style);
+    EXPECT_EQ(style, 0);
+    EXPECT_EQ(Count(errors, "\n"), 1u) << errors;
+    EXPECT_NE(errors.find(UserFile().string() + ": cannot be read (larger than 16 MiB)"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(VCLRegister::ChangesKept());
+}
+
+TEST_F(SettingsFallback, ALockHeldElsewhereIsWaitedForFiveSecondsOnce) {
+    WriteFile(UserFile(), UserFileWith("\"Style\"=dword:00000002\n"));
+    // Another open description holds the lock (as another process would).
+    const int holder = open((UserFolder() / "registry.reg.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(holder, 0);
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &range), 0);
+    const auto started = std::chrono::steady_clock::now();
+    int32_t style = 0;
+    const std::string errors = UseStore(style);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    close(holder);
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    EXPECT_LT(waited, std::chrono::seconds(9));  // waited once, not for every change
+    EXPECT_EQ(style, 2);
+    EXPECT_EQ(Count(errors, "\n"), 1u) << errors;
+    EXPECT_NE(errors.find("another process has held the lock file for more than 5 s"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(ReadFile(UserFile()).find("\"Style\"=dword:00000002"), std::string::npos);
+    EXPECT_EQ(ReadFile(UserFile()).find("OpenFolder"), std::string::npos);
+}
+
+TEST_F(SettingsFallback, AnImmutableFileKeepsNothing) {
+    WriteFile(UserFile(), UserFileWith("\"Style\"=dword:00000002\n"));
+    if (pwtest::RunCommand({"chattr", "+i", UserFile().string()}).exitCode != 0)
+        GTEST_SKIP() << "chattr +i needs root and a file system that has it";
+    int32_t style = 0;
+    const std::string errors = UseStore(style);
+    pwtest::RunCommand({"chattr", "-i", UserFile().string()});
+    EXPECT_EQ(style, 2);
+    EXPECT_EQ(Count(errors, "\n"), 1u) << errors;
+    EXPECT_NE(errors.find(UserFile().string() + ": cannot be written (it cannot be replaced"),
+              std::string::npos)
+        << errors;
 }
 
 TEST_F(SettingsStore, MachineKeysAreReadOnly) {

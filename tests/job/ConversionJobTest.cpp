@@ -307,33 +307,87 @@ class PickingDialog : public XOpenDialog {
     XString chosen;
 };
 
-// An input named through the open-file prompt is only known once it is opened: the file the
-// user picks there must not be written over either.
+// An input named through the open-file prompt is only known once it is picked: the file the
+// user picks must not be written over either.
 TEST_F(ConversionJobTest, OutputPickedAsPromptedInputIsRefused) {
     const Bytes a = WriteDvdLike(dir / "a.vob", 20);
     const Bytes old = WriteDvdLike(dir / "a.mpg", 30);
     const XString vob = XString::FromOsName((dir / "a.vob").string());
     const XString mpg = XString::FromOsName((dir / "a.mpg").string());
-    // The same pick every time, and a first pick (the check) that differs from the second.
-    const std::vector<std::vector<XString>> pickLists = {{mpg, mpg, mpg}, {vob, mpg, mpg}};
-    for (const std::vector<XString>& picks : pickLists) {
+    SetOpenDialogFactory([&] { return std::make_unique<PickingDialog>(mpg); });
+    RecordingHost host;
+    ConversionJob job(host, {u"\\\\#\\ofd(Pick)" + vob, mpg, false}, {false, true});
+    EXPECT_EQ(job.Run(), ConversionOutcome::Failed);
+    SetOpenDialogFactory(nullptr);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0].text, "Following output file is also one of the input files:\n\n" +
+                                         mpg.ToUtf8() +
+                                         "\n\nPlease choose another name.\n\nConversion "
+                                         "will be aborted");
+    EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+    EXPECT_EQ(ReadBytes(dir / "a.mpg"), old);
+    EXPECT_EQ(ReadBytes(dir / "a.vob"), a);
+}
+
+// The prompt is asked once per conversion; what is picked then is what is measured and
+// converted, several picks (option m) in order as members of that input, each in its window.
+TEST_F(ConversionJobTest, PromptIsAskedOnceAndItsPicksAreConverted) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 300);
+    const Bytes b = WriteDvdLike(dir / "b.vob", 200, 90000);
+    const Bytes small = WriteDvdLike(dir / "small.vob", 2);
+    const XString pickA = XString::FromOsName((dir / "a.vob").string());
+    const XString pickB = XString::FromOsName((dir / "b.vob").string());
+    const XString placeholder = XString::FromOsName((dir / "small.vob").string());
+    const XString mpg = XString::FromOsName((dir / "out.mpg").string());
+    struct Case {
+        XString prefix;
+        XString picks;
+        Bytes expected;
+        uint64_t pickedSize;
+    };
+    const Bytes bWithoutFirstPack(b.begin() + 2048, b.end());
+    Bytes joined = a;
+    joined.insert(joined.end(), b.begin(), b.end());
+    Bytes windowed(a.begin() + 2048, a.end());
+    windowed.insert(windowed.end(), bWithoutFirstPack.begin(), bWithoutFirstPack.end());
+    const std::vector<Case> cases = {
+        {u"\\\\#\\ofd(Pick)", pickB, ExpectedOutput(b, {b.size()}), b.size()},
+        {u"\\\\#\\ofd(Pick,*.vob,m)", pickA + u"|" + pickB,
+         ExpectedOutput(joined, {a.size(), b.size()}), joined.size()},
+        {u"\\\\#\\(2048,)\\\\#\\ofd(Pick,*.vob,m)", pickA + u"|" + pickB,
+         ExpectedOutput(windowed, {a.size() - 2048, b.size() - 2048}), windowed.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix.ToUtf8());
         size_t asked = 0;
         SetOpenDialogFactory([&] {
-            return std::make_unique<PickingDialog>(picks[std::min(asked++, picks.size() - 1)]);
+            ++asked;
+            return std::make_unique<PickingDialog>(c.picks);
         });
         RecordingHost host;
-        ConversionJob job(host, {u"\\\\#\\ofd(Pick)" + vob, mpg, false}, {false, true});
-        EXPECT_EQ(job.Run(), ConversionOutcome::Failed);
+        ConversionJob job(host, {c.prefix + placeholder, mpg, false}, {false, true});
+        EXPECT_EQ(job.Run(), ConversionOutcome::Completed);
         SetOpenDialogFactory(nullptr);
-        ASSERT_EQ(host.warnings.size(), 1u);
-        EXPECT_EQ(host.warnings[0].text,
-                  "Following output file is also one of the input files:\n\n" + mpg.ToUtf8() +
-                      "\n\nPlease choose another name.\n\nConversion "
-                      "will be aborted");
-        EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
-        EXPECT_EQ(ReadBytes(dir / "a.mpg"), old);
-        EXPECT_EQ(ReadBytes(dir / "a.vob"), a);
+        EXPECT_EQ(asked, 1u);
+        EXPECT_EQ(ReadBytes(dir / "out.mpg"), c.expected);
+        EXPECT_EQ(ReadBytes(dir / "small.vob"), small);
+        // The display was scaled by the picked files, not by the placeholder.
+        ASSERT_FALSE(host.bars.empty());
+        EXPECT_EQ(host.bars.front().maximum, c.pickedSize);
+        ExpectCompletedDisplay(host);
     }
+}
+
+// Cancelled, or nobody to ask: the input cannot be opened and nothing is written.
+TEST_F(ConversionJobTest, CancelledPromptIsAnInaccessibleInput) {
+    WriteDvdLike(dir / "a.vob", 20);
+    const XString vob = XString::FromOsName((dir / "a.vob").string());
+    RecordingHost host;
+    ConversionJob job(host, {u"\\\\#\\ofd(Pick)" + vob, vob + u".mpg", false}, {false, true});
+    EXPECT_EQ(job.Run(), ConversionOutcome::Failed);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0].caption, "File(s) inaccessible");
+    EXPECT_FALSE(fs::exists(dir / "a.vob.mpg"));
 }
 
 // The trace goes to standard error; a child process with the Info level on writes it to a file.

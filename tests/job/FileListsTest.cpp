@@ -68,6 +68,17 @@ TEST(FileLists, CountsAndNames) {
          false,
          {"/d/1.vob", "/d/2.vob"},
          {"first.mpg", "first.mpg/2.vob.mpg"}},
+        // Name prefixes stay with the input, never in an output name.
+        {"\\\\#\\(2048,)/v/a.vob|\\\\#\\ofd(Pick,*.vob,m)\\\\#\\(,8)b.vob",
+         "",
+         false,
+         {"\\\\#\\(2048,)/v/a.vob", "\\\\#\\ofd(Pick,*.vob,m)\\\\#\\(,8)b.vob"},
+         {"/v/a.vob.mpg", "b.vob.mpg"}},
+        {"/v/a.vob|\\\\#\\(2048,)/v/b.vob",
+         "/o/a.mpg",
+         false,
+         {"/v/a.vob", "\\\\#\\(2048,)/v/b.vob"},
+         {"/o/a.mpg", "/o/b.vob.mpg"}},
         // Joined: one output, the first output entry.
         {"a|b|c|d|e", "/o/all.mpg|/o/x.mpg", true, {"a", "b", "c", "d", "e"}, {"/o/all.mpg"}},
         {"", "/o/all.mpg", true, {}, {}},
@@ -97,6 +108,8 @@ TEST(FileLists, DefaultOutputList) {
     EXPECT_EQ(DefaultOutputList({X("/v/VTS_01_1.VOB|/v/VTS_01_2.VOB"), X(""), true}).ToUtf8(),
               "/v/VTS_01_1.VOB.mpg");
     EXPECT_EQ(DefaultOutputList({X(""), X("old"), false}).ToUtf8(), "");
+    EXPECT_EQ(DefaultOutputList({X("\\\\#\\(2048,)/v/a.vob"), X(""), false}).ToUtf8(),
+              "/v/a.vob.mpg");
 }
 
 TEST(FileLists, JoinToggleRewritesTheOutputList) {

@@ -19,6 +19,7 @@ class CommandLineTest : public GuiTest {};
 
 TEST_F(CommandLineTest, ArgumentsBecomeActionsInOrder) {
     const XString a = TouchFile("a.vob");
+    const XString b = TouchFile("b.vob");
     const XString folder = XString::FromOsName(temp.Path().native());
     struct Case {
         std::vector<std::string> words;
@@ -40,6 +41,9 @@ TEST_F(CommandLineTest, ArgumentsBecomeActionsInOrder) {
         // A missing file is skipped, the first existing one counts, relative to the folder.
         {{Utf8(folder) + "/missing.vob", "a.vob", "-i:later"}, {{Kind::Inputs, a}}},
         {{"-i:first", "a.vob"}, {{Kind::Inputs, u"first"}}},
+        // Several existing files (a launcher's %F) are all the inputs, in order.
+        {{"b.vob", "-run", "missing.vob", Utf8(a), "-i:later"},
+         {{Kind::Inputs, b + u"|" + a}, {Kind::Run, {}}}},
         // A folder is not a file.
         {{Utf8(folder)}, {}},
     };

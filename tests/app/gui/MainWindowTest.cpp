@@ -148,6 +148,42 @@ TEST_F(MainWindowTest, ClosingWithoutChoosingStoresTheFolderReadAtStart) {
     EXPECT_EQ(Utf8(ReadString(u"OpenFolder")), "/start/here");
 }
 
+// A relative input name keeps its folder for the next start, which may run elsewhere.
+TEST_F(MainWindowTest, TheStoredFolderOfARelativeInputIsAbsolute) {
+    TouchFile("a.vob");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(temp.Path());
+    auto w = MakeWindows({"-i:a.vob"});
+    std::filesystem::current_path(before);
+    w->main.Close();
+    EXPECT_EQ(Utf8(ReadString(u"OpenFolder")), temp.Path().string());
+}
+
+// Prefixes stay with the input: the file behind them decides, and the outputs are named
+// after the file.
+TEST_F(MainWindowTest, APrefixedInputWhoseFileExistsCanBeConverted) {
+    const XString a = TouchFile("a.vob");
+    struct Case {
+        XString input;
+        bool canConvert;
+    };
+    const Case cases[] = {
+        {u"\\\\#\\(2048,)" + a, true},
+        {u"\\\\#\\(2048,)" + PathText("missing.vob"), false},
+        // The prompt picks the file: there is always something to ask for.
+        {u"\\\\#\\ofd(Pick,*.vob)" + PathText("missing.vob"), true},
+    };
+    auto w = MakeWindows();
+    TMainForm& m = w->main;
+    for (const Case& c : cases) {
+        m.OpenFileEdit.SetText(c.input);
+        EXPECT_EQ(m.ConvertButton.Enabled(), c.canConvert) << Utf8(c.input);
+        EXPECT_EQ(Utf8(m.SaveFileEdit.Text()).find("\\\\#\\"), std::string::npos);
+    }
+    m.OpenFileEdit.SetText(u"\\\\#\\(2048,)" + a);
+    EXPECT_EQ(Utf8(m.SaveFileEdit.Text()), Utf8(a + u".mpg"));
+}
+
 // Drags `urls` onto the widget; true when the drop was taken.
 bool DropUrls(QWidget* widget, const QList<QUrl>& urls) {
     QMimeData data;

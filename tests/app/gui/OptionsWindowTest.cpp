@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "platform/settings/StoreHealth.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/StyleManager.h"
 #include "tests/app/gui/GuiFixture.h"
@@ -122,6 +123,35 @@ TEST_F(OptionsWindowTest, StyleIsPostedOnlyWhenChangedAndAppliedOnceAfterTheWind
     // The same style again changes nothing.
     ApplyStyle(2);
     EXPECT_EQ(vcl::TStyleManager::SwitchCount(), before + 1);
+}
+
+// Settings that cannot be stored: the window says that changes will not be kept.
+TEST_F(OptionsWindowTest, ShowsWhenChangesWillNotBeKept) {
+    settings::ResetStoreHealth();
+    auto w = MakeWindows();
+    TOptionsForm& o = w->options;
+    // Whether the note is on show while the window is open.
+    auto noteShown = [&o] {
+        bool shown = false;
+        WhenShownModally(o, [&] {
+            shown = o.NotKeptLabel.Visible();
+            o.Close();
+        });
+        o.ShowModal();
+        return shown;
+    };
+    EXPECT_FALSE(noteShown());
+
+    const auto lock = temp / "config" / "Larkspan" / "registry.reg.lock";
+    std::filesystem::remove(lock);
+    std::filesystem::create_directory(lock);
+    testing::internal::CaptureStderr();
+    StoreInteger(u"Style", 2);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("changes are not kept"), std::string::npos) << errors;
+    EXPECT_TRUE(noteShown());
+    EXPECT_NE(Utf8(o.NotKeptLabel.Caption()).find("changes will not"), std::string::npos);
+    settings::ResetStoreHealth();
 }
 
 TEST_F(OptionsWindowTest, StyleIndexesMapToTheThreeStyles) {

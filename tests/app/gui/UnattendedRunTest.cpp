@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@ namespace {
 
 class UnattendedRunTest : public ::testing::Test {
   protected:
-    pwtest::CommandResult Packwright(const std::vector<std::string>& arguments) {
+    // environment: more NAME=VALUE words for env, after the display is unset.
+    pwtest::CommandResult Packwright(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment = {}) {
         std::vector<std::string> command = {"env",
                                             "-u",
                                             "DISPLAY",
@@ -26,8 +30,9 @@ class UnattendedRunTest : public ::testing::Test {
                                             "-u",
                                             "DBUS_SESSION_BUS_ADDRESS",
                                             "XDG_CONFIG_HOME=" + (temp / "config").string(),
-                                            "XDG_STATE_HOME=" + (temp / "state").string(),
-                                            std::string(PW_TEST_BINARY_DIR) + "/packwright"};
+                                            "XDG_STATE_HOME=" + (temp / "state").string()};
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.push_back(std::string(PW_TEST_BINARY_DIR) + "/packwright");
         command.insert(command.end(), arguments.begin(), arguments.end());
         return pwtest::RunCommand(command);
     }
@@ -91,6 +96,83 @@ TEST_F(UnattendedRunTest, AnExistingFileNamedAloneIsConverted) {
     const auto run = Packwright({a, "-run", "-c"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_TRUE(std::filesystem::exists(temp / "title.vob.mpg"));
+}
+
+TEST_F(UnattendedRunTest, SeveralFilesNamedAloneAreAllConverted) {
+    const std::string a = Input("a.vob");
+    const std::string b = Input("b.vob");
+    auto run = Packwright({a, b, "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_GT(std::filesystem::file_size(temp / "a.vob.mpg"), 0u);
+    EXPECT_GT(std::filesystem::file_size(temp / "b.vob.mpg"), 0u);
+
+    run = Packwright({a, b, "-1", "-o:" + (temp / "ab.mpg").string(), "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_GT(std::filesystem::file_size(temp / "ab.mpg"),
+              std::filesystem::file_size(temp / "a.vob.mpg"));
+}
+
+TEST_F(UnattendedRunTest, APrefixedInputConvertsUnderItsDefaultName) {
+    const std::string a = Input("a.vob");
+    const auto run = Packwright({"-i:\\\\#\\(2048,)" + a, "-npy", "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(LastLine(run.errors), "packwright: exit code 0: every output completed");
+    EXPECT_GT(std::filesystem::file_size(temp / "a.vob.mpg"), 0u);
+}
+
+TEST_F(UnattendedRunTest, AnOutputThatIsADanglingLinkCreatesItsTarget) {
+    const std::string a = Input("a.vob");
+    std::filesystem::create_directory(temp / "kept");
+    std::filesystem::create_symlink(temp / "kept" / "film.mpg", temp / "film.mpg");
+    const auto run = Packwright({"-i:" + a, "-o:" + (temp / "film.mpg").string(), "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / "film.mpg"));
+    EXPECT_GT(std::filesystem::file_size(temp / "kept" / "film.mpg"), 0u);
+}
+
+TEST_F(UnattendedRunTest, APromptWithoutADisplayCountsAsCancelled) {
+    const std::string a = Input("a.vob");
+    const auto started = std::chrono::steady_clock::now();
+    const auto run = Packwright({"-i:\\\\#\\ofd(Pick a title,*.vob)" + a, "-run", "-c"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("File(s) inaccessible"), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(temp / "a.vob.mpg"));
+}
+
+// A display that is named but cannot be opened (stale after ssh or sudo) is no crash.
+TEST_F(UnattendedRunTest, AnUnusableDisplayGivesATerminalRunAndNoDump) {
+    const std::string a = Input("a.vob");
+    const std::vector<std::string> deadDisplay = {"DISPLAY=:97", "WAYLAND_DISPLAY=wayland-97",
+                                                  "XDG_RUNTIME_DIR=" + temp.Path().string()};
+    auto run = Packwright({"-i:" + a, "-run", "-c"}, deadDisplay);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find("packwright: the display \":97\" cannot be opened"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find("Conversion Completed"), std::string::npos) << run.errors;
+    EXPECT_EQ(LastLine(run.errors), "packwright: exit code 0: every output completed");
+    EXPECT_TRUE(std::filesystem::exists(temp / "a.vob.mpg"));
+
+    // Started for the window alone: nothing it could do, so it ends with a clear line.
+    run = Packwright({"-i:" + a}, deadDisplay);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("no window can be shown"), std::string::npos) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+
+    // The crash-report run speaks through the terminal too.
+    const auto folder = temp / "state" / "Packwright" / "CrashDumps";
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    std::filesystem::create_directories(folder);
+    const auto dump = folder / "PKWR64_VEH_20240131_235959_042.dmp";
+    pwtest::WriteBytes(dump, {'M', 'D', 'M', 'P'});
+    run = Packwright({"/MiniDump:\"" + dump.string() + "\""}, deadDisplay);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find(dump.filename().string()), std::string::npos) << run.errors;
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 2u);  // the dump and its readme: nothing new
 }
 
 TEST_F(UnattendedRunTest, ACrashReportRunTellsWhereTheDumpLiesAndEnds) {

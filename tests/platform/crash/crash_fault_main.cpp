@@ -4,6 +4,7 @@
 //
 //   crash_fault null-write | divide-by-zero | stack-overflow | escaped-exception
 //             | float-overflow | sent-segv | fault-twice | caught-exception
+//             | thread-stack-overflow (on a second thread, started as the program starts its own)
 //   crash_fault /MiniDump:"PATH"   (the report run: records its arguments)
 #include <cfenv>
 #include <csetjmp>
@@ -13,8 +14,10 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/crash/CrashHandler.h"
+#include "platform/os/SignalStack.h"
 
 namespace {
 
@@ -108,6 +111,15 @@ int main(int argc, char** argv) {
     if (mode == "null-write") CrashByNullWrite();
     if (mode == "divide-by-zero") return CrashByIntegerDivision(7);
     if (mode == "stack-overflow") return CrashByStackOverflow(0);
+    if (mode == "thread-stack-overflow") {
+        int result = 0;
+        std::thread worker([&result] {
+            const os::ThreadSignalStack signalStack;
+            result = CrashByStackOverflow(0);
+        });
+        worker.join();
+        return result;
+    }
     if (mode == "escaped-exception") ThrowEscapingException();
     if (mode == "float-overflow") return static_cast<int>(CrashByFloatOverflow());
     if (mode == "sent-segv") SendSegvToSelf();

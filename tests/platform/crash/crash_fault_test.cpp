@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"null-write", SIGSEGV, "VEH", 0xC0000005, "CrashByNullWrite"},
         FaultCase{"divide-by-zero", SIGFPE, "VEH", 0xC0000094, "CrashByIntegerDivision"},
         FaultCase{"stack-overflow", SIGSEGV, "VEH", 0xC00000FD, "CrashByStackOverflow"},
+        FaultCase{"thread-stack-overflow", SIGSEGV, "VEH", 0xC00000FD, "CrashByStackOverflow"},
         FaultCase{"escaped-exception", SIGABRT, "UNH", 0x40000015, "ThrowEscapingException"},
         FaultCase{"float-overflow", SIGFPE, "UNH", 0xC0000091, "CrashByFloatOverflow"},
         FaultCase{"sent-segv", SIGSEGV, "UNH", 0xC0000005, "SendSegvToSelf"}),

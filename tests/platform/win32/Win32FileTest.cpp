@@ -109,6 +109,34 @@ TEST_F(Win32FileTest, DispositionsAndAlreadyExists) {
     CloseHandle(h);
 }
 
+// A link that points at nothing yet: creating opens create its target, the link stays.
+TEST_F(Win32FileTest, ADanglingLinkGetsItsTargetCreated) {
+    for (DWORD disposition : {DWORD(OPEN_ALWAYS), DWORD(CREATE_ALWAYS)}) {
+        SCOPED_TRACE(disposition);
+        const XString link = dir.Name("link" + std::to_string(disposition));
+        const XString target = dir.Name("target" + std::to_string(disposition));
+        ASSERT_EQ(symlink(target.ToOsName().c_str(), link.ToOsName().c_str()), 0);
+        HANDLE h = Open(link, GENERIC_READ | GENERIC_WRITE, kShareAll, disposition);
+        ASSERT_NE(h, InvalidHandleValue()) << GetLastError();
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
+        CloseHandle(h);
+        EXPECT_EQ(ReadBytes(target.ToOsName()), (std::vector<uint8_t>{'a', 'b', 'c'}));
+        struct stat info {};
+        ASSERT_EQ(lstat(link.ToOsName().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+    // Create-new wants no name at all, and a link into a missing folder stays an error.
+    const XString link = dir.Name("new");
+    ASSERT_EQ(symlink(dir.Name("other").ToOsName().c_str(), link.ToOsName().c_str()), 0);
+    EXPECT_EQ(Open(link, GENERIC_WRITE, kShareAll, CREATE_NEW), InvalidHandleValue());
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    const XString deep = dir.Name("deep");
+    ASSERT_EQ(symlink(dir.Name("no/such/file").ToOsName().c_str(), deep.ToOsName().c_str()), 0);
+    EXPECT_EQ(Open(deep, GENERIC_WRITE, kShareAll, OPEN_ALWAYS), InvalidHandleValue());
+}
+
 TEST_F(Win32FileTest, ReadOnlyAndHiddenFilesRefuseReplacement) {
     WriteBytes(dir.Path("ro"), Pattern(5, 1));
     chmod(dir.Path("ro").c_str(), 0444);
