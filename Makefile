@@ -1,9 +1,11 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; the Windows
+# build with `make windows` and `make test-windows`.
 BUILD_DIR ?= build
+WINDOWS_DIR ?= build-windows
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench screenshots format format-check clean
+.PHONY: all setup configure build run test bench screenshots format format-check clean windows test-windows
 
 all: build
 
@@ -22,6 +24,16 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# 64-bit Windows, cross-built with mingw-w64; the tests run under wine64.
+windows: setup
+	@cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_ARGS) \
+	  > $(WINDOWS_DIR).configure.log 2>&1 || { cat $(WINDOWS_DIR).configure.log; exit 1; }
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+test-windows: windows
+	@bash scripts/test-windows $(WINDOWS_DIR) $(JOBS)
+
 # Every benchmark against its targets, one table of figures at the end (not run by CI).
 bench: build
 	@bash scripts/run-benches $(BUILD_DIR)
@@ -38,4 +50,4 @@ format-check:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_DIR)

@@ -45,12 +45,18 @@ void OnStopSignal(int signalNumber) {
 // Ctrl+C and SIGTERM stop the run between chunks (a read they interrupt fails at once); a file
 // size limit makes a write fail instead of ending the tool.
 void HandleSignals() {
+#ifdef _WIN32
+    // The C runtime turns Ctrl+C into SIGINT; Windows has no file size limit signal.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+#else
     struct sigaction stop = {};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGTERM, &stop, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 // Ends the tool by the stop signal that came, as it would have ended without the handler.

@@ -25,7 +25,7 @@ bool Replay(const fs::path& file) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
     if (in.bad()) {
-        std::fprintf(stderr, "replay: cannot read %s\n", file.c_str());
+        std::fprintf(stderr, "replay: cannot read %s\n", file.string().c_str());
         return false;
     }
     // Each input in an allocation of its own size, as libFuzzer gives it: a read past its end
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const fs::path& file : files) {
-        std::printf("replay: %s\n", file.c_str());
+        std::printf("replay: %s\n", file.string().c_str());
         std::fflush(stdout);
         if (!Replay(file)) return 1;
     }

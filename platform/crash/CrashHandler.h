@@ -14,17 +14,29 @@
 #include <cstdint>
 #include <string>
 
+#ifdef _WIN32
+struct _EXCEPTION_POINTERS;
+#else
 #include <ucontext.h>
 #include <csignal>
+#endif
 
 namespace crash {
 
+#ifdef _WIN32
+// The fault as the exception handlers saw it (windows/CrashHandler.cpp: the
+// vectored handler, the unhandled-exception filter, MiniDumpWriteDump).
+struct CrashContext {
+    _EXCEPTION_POINTERS* pointers = nullptr;
+};
+#else
 // The fault as a signal handler saw it. `info` may be null (std::terminate).
 struct CrashContext {
     int signalNumber = 0;
     const siginfo_t* info = nullptr;
     const ucontext_t* context = nullptr;
 };
+#endif
 
 // MiniDumpWithDataSegs | MiniDumpWithIndirectlyReferencedMemory | MiniDumpWithThreadInfo.
 inline constexpr uint32_t kDumpType = 0x1041;
@@ -61,7 +73,8 @@ bool WriteMiniDump(const CrashContext* context, const char* reasonTag, char* out
 void RelaunchForReport(const char* dumpPath, const char* reasonTag);
 
 // The dump folder: $XDG_STATE_HOME/Packwright/CrashDumps, with
-// ~/.local/state when the variable is unset or not absolute.
+// ~/.local/state when the variable is unset or not absolute; on Windows
+// "%LOCALAPPDATA%\Packwright\CrashDumps", expanded when a dump is written.
 std::string DefaultDumpFolder();
 
 }  // namespace crash

@@ -70,17 +70,6 @@ std::optional<RegValue> RegistryKey::ReadValue(std::u16string_view name) const {
     return *value;
 }
 
-std::optional<std::u16string> RegistryKey::ReadString(std::u16string_view name) const {
-    std::optional<RegValue> value = ReadValue(name);
-    if (!value || (value->type != kRegSz && value->type != kRegExpandSz)) return std::nullopt;
-    return DecodeRegString(value->data);
-}
-
-std::optional<uint32_t> RegistryKey::ReadDword(std::u16string_view name) const {
-    std::optional<RegValue> value = ReadValue(name);
-    return value ? DecodeRegDword(*value) : std::nullopt;
-}
-
 bool RegistryKey::WriteValue(RegValue value) {
     if (!IsWritableRegName(value.name)) return false;
     // The same value again changes nothing; a large file is not rewritten for it.
@@ -95,14 +84,6 @@ bool RegistryKey::WriteValue(RegValue value) {
         document.EnsureKey(path_).SetValue(value);
         return true;
     });
-}
-
-bool RegistryKey::WriteString(std::u16string_view name, std::u16string_view text) {
-    return WriteValue(RegValue{std::u16string(name), kRegSz, EncodeRegString(text)});
-}
-
-bool RegistryKey::WriteDword(std::u16string_view name, uint32_t value) {
-    return WriteValue(RegValue{std::u16string(name), kRegDword, EncodeRegDword(value)});
 }
 
 bool RegistryKey::KeyExists(std::u16string_view sub) const {

@@ -4,6 +4,8 @@
 // at the file as it is now; every write is a change of its own (see
 // RegistryFile), so several open keys, in this process or in others, see
 // each other's values. Not synchronised: one thread at a time per object.
+// The Windows build opens the same keys in the system's registry
+// (windows/RegistryKey.cpp), HKEY_LOCAL_MACHINE with read access only.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,9 @@
 #include <string_view>
 
 #include "platform/settings/RegDocument.h"
+#ifndef _WIN32
 #include "platform/settings/RegistryFile.h"
+#endif
 
 namespace settings {
 
@@ -50,10 +54,22 @@ class RegistryKey {
     // Deletes the subkey with everything below it; false when it did not exist.
     bool DeleteKey(std::u16string_view sub);
 
+#ifdef _WIN32
+    ~RegistryKey();
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+
+  private:
+    RegistryKey(void* key, RegistryRoot root, std::u16string path);
+
+    void* key_;  // the open HKEY
+    RegistryRoot root_;
+#else
   private:
     RegistryKey(RegistryFile file, std::u16string path);
 
     RegistryFile file_;
+#endif
     std::u16string path_;
 };
 

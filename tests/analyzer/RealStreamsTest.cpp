@@ -185,6 +185,9 @@ TEST(AnalyzePsTool, UnreadableInputOrOutputExitWith1) {
 
 // Stopped while it waits for input: the partial output goes, and the tool ends by the signal.
 TEST(AnalyzePsTool, AStopSignalRemovesThePartialOutput) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a fifo and kill with POSIX signals, which Windows has not";
+#endif
     TempDir scratch;
     const auto fifo = scratch / "in.fifo";
     const auto out = scratch / "out.mpg";
@@ -210,6 +213,9 @@ TEST(AnalyzePsTool, AStopSignalRemovesThePartialOutput) {
 }
 
 TEST(AnalyzePsTool, AFileSizeLimitIsAWriteError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a file-size limit (ulimit -f), which Windows has not";
+#endif
     TempDir scratch;
     const auto input = scratch / "in.mpg";
     WriteBytes(input, DvdLikeStream(200));

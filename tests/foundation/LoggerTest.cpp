@@ -60,6 +60,14 @@ std::vector<std::string> Trace(F logSome) {
     return {lines.begin() + 1, lines.end() - 1};
 }
 
+// On Windows the trace goes to the debugger (OutputDebugStringA), where a pipe cannot read it.
+#ifdef _WIN32
+#define SKIP_UNLESS_TRACE_ON_STDERR() \
+    GTEST_SKIP() << "the trace goes to the debugger on Windows, not to standard error"
+#else
+#define SKIP_UNLESS_TRACE_ON_STDERR() (void)0
+#endif
+
 std::vector<std::string> RunProbe(const std::string& args) {
     std::string command = std::string(PW_LOGGER_PROBE) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -208,6 +216,7 @@ TEST(LoggerProcess, MaskZeroCreatesNoLogger) {
 }
 
 TEST(LoggerProcess, InfoMaskWritesEveryLineBeforeTheEnd) {
+    SKIP_UNLESS_TRACE_ON_STDERR();
     std::vector<std::string> lines = RunProbe("1 300");
     ASSERT_EQ(lines.size(), 302u);
     EXPECT_EQ(lines.front(), "LOGGER STARTED");
@@ -218,12 +227,14 @@ TEST(LoggerProcess, InfoMaskWritesEveryLineBeforeTheEnd) {
 }
 
 TEST(LoggerProcess, ErrorMaskWritesOnlyErrors) {
+    SKIP_UNLESS_TRACE_ON_STDERR();
     EXPECT_EQ(RunProbe("4 3"),
               (std::vector<std::string>{"LOGGER STARTED", "Error: Probe              error line",
                                         "LOGGER ENDED"}));
 }
 
 TEST(LoggerProcess, FailedGrowthIsLogged) {
+    SKIP_UNLESS_TRACE_ON_STDERR();
     EXPECT_EQ(RunProbe("grow"),
               (std::vector<std::string>{
                   "LOGGER STARTED",

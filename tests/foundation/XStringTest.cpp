@@ -240,8 +240,13 @@ TEST(XStringPath, RemoveFileName) {
         s.RemoveFileName(c.separator, c.driveRoots);
         EXPECT_EQ(Utf8(s), Utf8(XString(c.want))) << Utf8(XString(c.path));
     }
+#ifdef _WIN32
+    XString platform(u"D:\\VIDEO_TS\\VTS_01_1.VOB");
+    EXPECT_EQ(platform.RemoveFileName(), u"D:\\VIDEO_TS");
+#else
     XString platform(u"/media/dvd/VIDEO_TS/VTS_01_1.VOB");
     EXPECT_EQ(platform.RemoveFileName(), u"/media/dvd/VIDEO_TS");
+#endif
 }
 
 TEST(XStringPath, FileName) {
@@ -257,7 +262,11 @@ TEST(XStringPath, FileName) {
     for (const Case& c : cases) {
         EXPECT_EQ(XString(c.path).FileName(c.separator), c.want) << Utf8(XString(c.path));
     }
+#ifdef _WIN32
+    EXPECT_EQ(XString(u"C:\\a\\b.mpg").FileName(), u"b.mpg");
+#else
     EXPECT_EQ(XString(u"/a/b.mpg").FileName(), u"b.mpg");
+#endif
 }
 
 // Linux names are byte strings: whatever the bytes, the name must come back.

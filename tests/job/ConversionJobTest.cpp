@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -169,19 +171,26 @@ TEST_F(ConversionJobTest, UncreatableOutputEndsTheJob) {
     // A folder without write permission; root writes anywhere, so it gets a missing folder.
     fs::create_directory(dir / "locked");
     fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    const fs::path output = geteuid() == 0 ? dir / "missing" / "a.mpg" : dir / "locked" / "a.mpg";
+#ifdef _WIN32
+    const bool writesAnywhere = true;  // permission bits are not Windows' access rules
+    // Windows names a missing folder as a path, not a file.
+    const std::string missingReason = "The system cannot find the path specified.";
+#else
+    const bool writesAnywhere = geteuid() == 0;
+    const std::string missingReason = "The system cannot find the file specified.";
+#endif
+    const fs::path output = writesAnywhere ? dir / "missing" / "a.mpg" : dir / "locked" / "a.mpg";
     RecordingHost host;
     EXPECT_EQ(RunJob(host, {dir / "a.vob", dir / "b.vob"}, {output, dir / "b.mpg"}),
               ConversionOutcome::Failed);
     fs::permissions(dir / "locked", fs::perms::owner_all);
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.warnings[0].caption, "File Access / Creation error");
-    EXPECT_EQ(
-        host.warnings[0].text,
-        "Following output file cannot be created:\n\n" + output.string() +
-            "\n\nPlease look into that.\nIs the destination "
-            "writable ?\n\nConversion will be aborted\n\n" +
-            (geteuid() == 0 ? "The system cannot find the file specified." : "Access is denied."));
+    EXPECT_EQ(host.warnings[0].text, "Following output file cannot be created:\n\n" +
+                                         output.string() +
+                                         "\n\nPlease look into that.\nIs the destination "
+                                         "writable ?\n\nConversion will be aborted\n\n" +
+                                         (writesAnywhere ? missingReason : "Access is denied."));
     EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
     EXPECT_FALSE(fs::exists(output));
     EXPECT_FALSE(fs::exists(dir / "b.mpg"));
@@ -190,6 +199,9 @@ TEST_F(ConversionJobTest, UncreatableOutputEndsTheJob) {
 // The child process runs the job under a file-size limit; its exit code tells the outcome and
 // whether the status ended in "Conversion Aborted".
 TEST_F(ConversionJobTest, FailedWriteKeepsWhatWasWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork and a file-size limit (setrlimit), which Windows has not";
+#else
     const Bytes a = WriteDvdLike(dir / "a.vob", 1500);
     constexpr rlim_t limit = 1 << 20;
     const pid_t child = fork();
@@ -211,6 +223,7 @@ TEST_F(ConversionJobTest, FailedWriteKeepsWhatWasWritten) {
     ASSERT_GT(written.size(), kChunk);
     ASSERT_LE(written.size(), limit);
     EXPECT_TRUE(std::equal(written.begin(), written.end(), whole.begin()));
+#endif
 }
 
 struct ReadFaultCase {
@@ -262,7 +275,8 @@ TEST_F(ConversionJobTest, UnreadableStretchIsSkippedChunkByChunk) {
 TEST_F(ConversionJobTest, OutputThatIsAnInputIsRefused) {
     const Bytes a = WriteDvdLike(dir / "a.vob", 20);
     const Bytes b = WriteDvdLike(dir / "b.vob", 20);
-    fs::create_symlink(dir / "a.vob", dir / "link.mpg");
+    if (!pwtest::TryCreateSymlink(dir / "a.vob", dir / "link.mpg"))
+        GTEST_SKIP() << "symbolic links cannot be made here: " << pwtest::kNoSymlinksReason;
     fs::create_hard_link(dir / "b.vob", dir / "hard.mpg");
     const std::vector<Paths> outputLists = {
         {dir / "a.vob", dir / "b.mpg"},
@@ -392,6 +406,9 @@ TEST_F(ConversionJobTest, CancelledPromptIsAnInaccessibleInput) {
 
 // The trace goes to standard error; a child process with the Info level on writes it to a file.
 TEST_F(ConversionJobTest, TraceLinesOfTheCycle) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork, and the trace goes to the debugger on Windows, not to stderr";
+#else
     WriteDvdLike(dir / "a.vob", 1200);  // four whole chunks and 360,448 bytes
     win32::testhooks::ReadFault fault;
     fault.offset = 2 * kChunk + 5;
@@ -425,6 +442,7 @@ TEST_F(ConversionJobTest, TraceLinesOfTheCycle) {
          })
         EXPECT_NE(text.str().find(lead + line + "\n"), std::string::npos) << line << "\n"
                                                                           << text.str();
+#endif
 }
 
 // An input cut short while it is read has nothing left to read or skip; the job must end.

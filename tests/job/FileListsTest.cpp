@@ -1,4 +1,5 @@
 #include "job/FileLists.h"
+#include "platform/os/PathRules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,35 @@
 
 namespace {
 
+// The cases are written with '/'; a Windows build's names use '\\', so they
+// are turned on the way in and back on the way out. Name prefixes ("\\#\(...)")
+// stay as they are.
+std::string Swapped(std::string text, char from, char to) {
+    if (os::kPathSeparator == u'/') return text;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 4, "\\\\#\\") == 0) {
+            const size_t close = text.find(')', i);
+            if (close == std::string::npos) break;
+            i = close;
+        } else if (text[i] == from) {
+            text[i] = to;
+        }
+    }
+    return text;
+}
+
 XString X(const std::string& text) {
-    return XString::FromUtf8(text);
+    return XString::FromUtf8(Swapped(text, '/', '\\'));
+}
+
+std::string Posix(const XString& name) {
+    return Swapped(name.ToUtf8(), '\\', '/');
 }
 
 std::vector<std::string> Names(const FileLists& lists, int32_t count, bool outputs) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < count; ++i)
-        names.push_back((outputs ? lists.OutputName(i) : lists.InputName(i)).ToUtf8());
+        names.push_back(Posix((outputs ? lists.OutputName(i) : lists.InputName(i))));
     return names;
 }
 
@@ -29,7 +51,7 @@ TEST(CleanFileList, TrimsThenDropsOneSeparatorAtEachEnd) {
         {"a.vob||b.vob", "a.vob||b.vob"},
     };
     for (const auto& [text, clean] : cases)
-        EXPECT_EQ(CleanFileList(X(text)).ToUtf8(), clean) << "text '" << text << "'";
+        EXPECT_EQ(Posix(CleanFileList(X(text))), clean) << "text '" << text << "'";
 }
 
 struct ListCase {
@@ -92,55 +114,53 @@ TEST(FileLists, CountsAndNames) {
         EXPECT_EQ(Names(lists, lists.InputCount(), false), c.inputNames) << label;
         EXPECT_EQ(lists.OutputCount(), static_cast<int32_t>(c.outputNames.size())) << label;
         EXPECT_EQ(Names(lists, lists.OutputCount(), true), c.outputNames) << label;
-        EXPECT_EQ(lists.InputName(lists.InputCount()).ToUtf8(), "") << label;
+        EXPECT_EQ(Posix(lists.InputName(lists.InputCount())), "") << label;
     }
 }
 
 TEST(FileLists, JoinedOutputNameIsTheSameForEveryIndex) {
     const FileLists lists{X("a|b|c|d|e"), X("/o/all.mpg"), true};
     for (int32_t i = 0; i < 5; ++i)
-        EXPECT_EQ(lists.OutputName(i).ToUtf8(), "/o/all.mpg");
+        EXPECT_EQ(Posix(lists.OutputName(i)), "/o/all.mpg");
 }
 
 TEST(FileLists, DefaultOutputList) {
-    EXPECT_EQ(DefaultOutputList({X("/v/VTS_01_1.VOB|/v/VTS_01_2.VOB"), X("old"), false}).ToUtf8(),
+    EXPECT_EQ(Posix(DefaultOutputList({X("/v/VTS_01_1.VOB|/v/VTS_01_2.VOB"), X("old"), false})),
               "/v/VTS_01_1.VOB.mpg|/v/VTS_01_2.VOB.mpg");
-    EXPECT_EQ(DefaultOutputList({X("/v/VTS_01_1.VOB|/v/VTS_01_2.VOB"), X(""), true}).ToUtf8(),
+    EXPECT_EQ(Posix(DefaultOutputList({X("/v/VTS_01_1.VOB|/v/VTS_01_2.VOB"), X(""), true})),
               "/v/VTS_01_1.VOB.mpg");
-    EXPECT_EQ(DefaultOutputList({X(""), X("old"), false}).ToUtf8(), "");
-    EXPECT_EQ(DefaultOutputList({X("\\\\#\\(2048,)/v/a.vob"), X(""), false}).ToUtf8(),
+    EXPECT_EQ(Posix(DefaultOutputList({X(""), X("old"), false})), "");
+    EXPECT_EQ(Posix(DefaultOutputList({X("\\\\#\\(2048,)/v/a.vob"), X(""), false})),
               "/v/a.vob.mpg");
 }
 
 TEST(FileLists, JoinToggleRewritesTheOutputList) {
     // Checked: the first output alone.
-    EXPECT_EQ(
-        OutputListAfterJoinToggle({X("/v/a|/v/b|/v/c"), X("/o/a.mpg|/o/b.mpg"), true}).ToUtf8(),
-        "/o/a.mpg");
+    EXPECT_EQ(Posix(OutputListAfterJoinToggle({X("/v/a|/v/b|/v/c"), X("/o/a.mpg|/o/b.mpg"), true})),
+              "/o/a.mpg");
     // Unchecked: one name per input, the missing ones derived from the first output's folder.
-    EXPECT_EQ(OutputListAfterJoinToggle({X("/v/a|/v/b|/v/c"), X("/o/a.mpg"), false}).ToUtf8(),
+    EXPECT_EQ(Posix(OutputListAfterJoinToggle({X("/v/a|/v/b|/v/c"), X("/o/a.mpg"), false})),
               "/o/a.mpg|/o/b.mpg|/o/c.mpg");
     // Unchecked with an emptied output field: the default names.
-    EXPECT_EQ(OutputListAfterJoinToggle({X("/v/a|/v/b"), X(""), false}).ToUtf8(),
+    EXPECT_EQ(Posix(OutputListAfterJoinToggle({X("/v/a|/v/b"), X(""), false})),
               "/v/a.mpg|/v/b.mpg");
 }
 
 TEST(FileLists, SaveDialog) {
     const SaveDialogStart start =
         SaveDialogStartFor({X("/v/a|/v/b"), X("/o/x.mpg|/p/y.mpg"), false});
-    EXPECT_EQ(start.fileName.ToUtf8(), "x.mpg");
-    EXPECT_EQ(start.folder.ToUtf8(), "/o");
+    EXPECT_EQ(Posix(start.fileName), "x.mpg");
+    EXPECT_EQ(Posix(start.folder), "/o");
 
     // One input, or joined: the chosen name alone.
-    EXPECT_EQ(OutputListAfterSaveDialog({X("/v/a"), X("/o/x.mpg"), false}, X("/n/c.mpg")).ToUtf8(),
+    EXPECT_EQ(Posix(OutputListAfterSaveDialog({X("/v/a"), X("/o/x.mpg"), false}, X("/n/c.mpg"))),
               "/n/c.mpg");
     EXPECT_EQ(
-        OutputListAfterSaveDialog({X("/v/a|/v/b"), X("/o/x.mpg"), true}, X("/n/c.mpg")).ToUtf8(),
+        Posix(OutputListAfterSaveDialog({X("/v/a|/v/b"), X("/o/x.mpg"), true}, X("/n/c.mpg"))),
         "/n/c.mpg");
     // Several outputs: the chosen name first, the others in the chosen folder.
-    EXPECT_EQ(OutputListAfterSaveDialog({X("/v/a|/v/b|/v/c"), X("/o/x|/o/y|/o/z"), false},
-                                        X("/n/first.mpg"))
-                  .ToUtf8(),
+    EXPECT_EQ(Posix(OutputListAfterSaveDialog({X("/v/a|/v/b|/v/c"), X("/o/x|/o/y|/o/z"), false},
+                                              X("/n/first.mpg"))),
               "/n/first.mpg|/n/b.mpg|/n/c.mpg");
 }
 

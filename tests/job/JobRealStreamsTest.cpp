@@ -38,7 +38,7 @@ class JobRealStreams : public ::testing::Test {
     Paths Inputs() {
         Paths inputs;
         for (const fs::path& sample : samples) {
-            inputs.push_back(dir / sample.filename().replace_extension(".vob"));
+            inputs.push_back(dir / sample.filename().replace_extension(".vob").string());
             fs::copy_file(sample, inputs.back());
         }
         return inputs;

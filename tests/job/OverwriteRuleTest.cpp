@@ -93,7 +93,8 @@ TEST(OverwriteRule, AnAnswerForTheRestBecomesThePolicy) {
 TEST(OverwriteRule, FollowsLinks) {
     pwtest::TempDir dir;
     const auto dangling = dir / "dangling.mpg";
-    std::filesystem::create_symlink(dir / "nowhere", dangling);
+    if (!pwtest::TryCreateSymlink(dir / "nowhere", dangling))
+        GTEST_SKIP() << "symbolic links cannot be made here: " << pwtest::kNoSymlinksReason;
     pwtest::RecordingHost host;
     EXPECT_TRUE(MayWriteOutput(XString::FromOsName(dangling.string()), {true, true}, host, 0,
                                kProgressNormal));

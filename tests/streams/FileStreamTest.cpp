@@ -4,6 +4,7 @@
 #include "streams/IORequest.h"
 #include "streams/WinAPIFileStream.h"
 #include "tests/streams/StreamTestSupport.h"
+#include "tests/support/Command.h"
 
 #include <sys/stat.h>
 
@@ -19,11 +20,17 @@ namespace {
 constexpr uint32_t kFailed = XFileStream::kFailed32;
 
 // A stream that only records the sizes of its writes; write number shortWrite comes back short.
+#ifdef _WIN32
+constexpr const char16_t* kRecordedName = u"C:\\data\\dir\\recorded.vob";
+constexpr const char16_t* kRecordedFolder = u"C:\\data\\dir";
+#else
+constexpr const char16_t* kRecordedName = u"/data/dir/recorded.vob";
+constexpr const char16_t* kRecordedFolder = u"/data/dir";
+#endif
+
 class RecordingStream : public XFileStream {
   public:
-    explicit RecordingStream(uint64_t size = 0) : XFileStream(u"/data/dir/recorded.vob") {
-        totalSize = size;
-    }
+    explicit RecordingStream(uint64_t size = 0) : XFileStream(kRecordedName) { totalSize = size; }
     uint32_t Read(void*, uint32_t, IORequest*) override { return kFailed32; }
     uint32_t Write(const void*, uint32_t count, IORequest*) override {
         writes.push_back(count);
@@ -59,13 +66,13 @@ TEST(XFileStreamDefaults, RangeTagAndDescribe) {
     EXPECT_EQ(s.RangeTag(0x20, 0, 0), XString(u"\\\\#\\(,)"));
     EXPECT_EQ(s.RangeTag(0, 2048, 4096), XString(u"\\\\#\\(2048,4096)"));
     EXPECT_EQ(s.RangeTag(0, 2048, 0), XString(u"\\\\#\\(2048,)"));
-    EXPECT_EQ(s.Describe(0), XString(u"/data/dir/recorded.vob"));
+    EXPECT_EQ(s.Describe(0), XString(kRecordedName));
     EXPECT_EQ(s.Describe(XFileStream::kDescribeFileName), XString(u"recorded.vob"));
-    EXPECT_EQ(s.Describe(XFileStream::kDescribeFolder), XString(u"/data/dir"));
+    EXPECT_EQ(s.Describe(XFileStream::kDescribeFolder), XString(kRecordedFolder));
     s.SetStart(16);
     EXPECT_EQ(s.Describe(0x10 | XFileStream::kDescribeFileName),
               XString(u"\\\\#\\(16,)recorded.vob"));
-    EXPECT_EQ(s.Describe(0x10 | XFileStream::kDescribeNoTag), XString(u"/data/dir/recorded.vob"));
+    EXPECT_EQ(s.Describe(0x10 | XFileStream::kDescribeNoTag), XString(kRecordedName));
 }
 
 TEST(XFileStreamDefaults, FillWritesChunksAndStopsAtAShortOne) {
@@ -173,9 +180,11 @@ TEST_F(WinAPIFileStreamTest, FillWritesBytesOrSparseZeroes) {
     EXPECT_EQ(s->Pos(), 409601u + 1024 + (64 << 20));
     EXPECT_EQ(s->Size(), s->Pos());
     s.reset();
+#ifndef _WIN32  // the allocated size is a POSIX stat field
     struct stat info {};
     ASSERT_EQ(stat(dir.Path("fill").c_str(), &info), 0);
     EXPECT_LT(info.st_blocks * 512, 8 << 20) << "the zero range should be a hole";
+#endif
     auto bytes = ReadBytes(dir.Path("fill"));
     EXPECT_EQ(bytes[409600], 0x11);
     EXPECT_EQ(bytes[409601], 0);
@@ -191,9 +200,11 @@ TEST_F(WinAPIFileStreamTest, SeekFarBeyondTheEndWritesASparseGap) {
     EXPECT_EQ(s->Seek(100 + kGiB), 100 + kGiB);
     EXPECT_EQ(s->Size(), 100 + kGiB);
     s.reset();
+#ifndef _WIN32  // the allocated size is a POSIX stat field
     struct stat info {};
     ASSERT_EQ(stat(dir.Path("gap").c_str(), &info), 0);
     EXPECT_LT(info.st_blocks * 512, 1 << 20);
+#endif
 }
 
 TEST_F(WinAPIFileStreamTest, ReplacingAHiddenFileRetriesWithTheHiddenAttribute) {
@@ -284,10 +295,10 @@ TEST_F(WinAPIFileStreamTest, OverlappedWritesThroughTwoAlternatingBuffers) {
 
 TEST_F(WinAPIFileStreamTest, FinalPathReplacesTheNameWithTheRealPath) {
     WriteBytes(dir.Path("real"), Pattern(3, 1));
-    ASSERT_EQ(symlink(dir.Path("real").c_str(), dir.Path("alias").c_str()), 0);
+    if (!pwtest::TryCreateSymlink(dir.Path("real"), dir.Path("alias")))
+        GTEST_SKIP() << "symbolic links cannot be made here: " << pwtest::kNoSymlinksReason;
     auto s = OpenRead("alias");
-    char real[4096];
-    ASSERT_NE(realpath(dir.Path("real").c_str(), real), nullptr);
+    const std::string real = std::filesystem::canonical(dir.Path("real")).string();
     EXPECT_EQ(s->FinalPath(0).ToOsName(), real);
     EXPECT_EQ(s->Name().ToOsName(), real);
 }

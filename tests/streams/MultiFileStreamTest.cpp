@@ -208,7 +208,9 @@ TEST_F(MultiFileWriteTest, SplitSizeStartsNumberedPartFiles) {
 
 TEST_F(MultiFileWriteTest, AReadOnlyPartFileIsMadeWritable) {
     WriteBytes(dir.Path("y.mpg01"), Pattern(10, 1));
-    chmod(dir.Path("y.mpg01").c_str(), 0444);
+    std::filesystem::permissions(dir.Path("y.mpg01"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
     auto s = OpenOutput("y.mpg");
     s->SetSplitSize(100);
     auto data = Pattern(150, 3);
@@ -218,7 +220,7 @@ TEST_F(MultiFileWriteTest, AReadOnlyPartFileIsMadeWritable) {
 }
 
 TEST_F(MultiFileWriteTest, APartFileThatCannotBeOpenedFailsTheWrite) {
-    ASSERT_EQ(mkdir(dir.Path("z.mpg01").c_str(), 0755), 0);  // a folder in the part's place
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Path("z.mpg01")));  // a folder in its place
     auto s = OpenOutput("z.mpg");
     s->SetSplitSize(100);
     auto data = Pattern(150, 3);

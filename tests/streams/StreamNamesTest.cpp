@@ -1,4 +1,5 @@
 // Name prefixes, device paths, the prompt through the dialog factory, attributes, identity.
+#include "platform/os/PathRules.h"
 #include "platform/win32/Win32File.h"
 #include "streams/NamePrefixes.h"
 #include "streams/OpenByName.h"
@@ -6,6 +7,7 @@
 #include "streams/XMultiFileStream.h"
 #include "streams/XOpenDialog.h"
 #include "tests/streams/StreamTestSupport.h"
+#include "tests/support/Command.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,12 +156,18 @@ TEST_F(OpenFileStreamTest, PromptAsksTheInstalledDialog) {
     ScriptedDialog::Log log;
     SetOpenDialogFactory(
         [&] { return std::make_unique<ScriptedDialog>(log, true, dir.Name("chosen.vob")); });
+#ifdef _WIN32
+    XString name = u"\\\\#\\(16,)\\\\#\\OFD(Pick one,*.vob,m)D:\\media\\dvd\\VTS_01_1.VOB";
+    const XString folder = u"D:\\media\\dvd";
+#else
     XString name = u"\\\\#\\(16,)\\\\#\\OFD(Pick one,*.vob,m)/media/dvd/VTS_01_1.VOB";
+    const XString folder = u"/media/dvd";
+#endif
     EXPECT_EQ(PromptForFile(name), dir.Name("chosen.vob"));
     EXPECT_EQ(log.title, XString(u"Pick one"));
     EXPECT_EQ(log.filter, XString(u"*.vob|*.vob|*.*|*.*|"));
     EXPECT_EQ(log.fileName, XString(u"VTS_01_1.VOB"));
-    EXPECT_EQ(log.dir, XString(u"/media/dvd"));
+    EXPECT_EQ(log.dir, folder);
     EXPECT_EQ(log.options, std::vector<uint8_t>{XOpenDialog::kAllowMultiSelect});
 
     auto s = OpenFileStream(name, OpenMode::kReadShared, 0);
@@ -184,9 +192,14 @@ TEST_F(OpenFileStreamTest, WithoutADialogThePromptCountsAsCancelled) {
 
 TEST_F(OpenFileStreamTest, AttributesThroughNames) {
     WriteBytes(dir.Path("f.vob"), Pattern(8, 1));
-    EXPECT_EQ(GetPathAttributes(dir.Name("f.vob")), win32::FILE_ATTRIBUTE_NORMAL);
+    // Windows marks every new file for the next backup.
+    const win32::DWORD fresh =
+        os::kDriveRoots ? win32::FILE_ATTRIBUTE_ARCHIVE : win32::FILE_ATTRIBUTE_NORMAL;
+    EXPECT_EQ(GetPathAttributes(dir.Name("f.vob")), fresh);
     EXPECT_TRUE(SetPathAttributes(dir.Name("f.vob"), win32::FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(GetPathAttributes(dir.Name("f.vob")), win32::FILE_ATTRIBUTE_READONLY);
+    // Wine keeps the archive mark that Windows drops here.
+    EXPECT_EQ(GetPathAttributes(dir.Name("f.vob")) & ~win32::FILE_ATTRIBUTE_ARCHIVE,
+              win32::FILE_ATTRIBUTE_READONLY);
     EXPECT_TRUE(SetPathAttributes(dir.Name("missing"), 0));  // 0 changes nothing
     EXPECT_FALSE(SetPathAttributes(dir.Name("missing"), win32::FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(GetPathAttributes(dir.Name("missing")), win32::INVALID_FILE_ATTRIBUTES);
@@ -195,8 +208,9 @@ TEST_F(OpenFileStreamTest, AttributesThroughNames) {
 TEST_F(OpenFileStreamTest, SameFileFollowsLinksAndIgnoresPrefixes) {
     WriteBytes(dir.Path("in.vob"), Pattern(8, 1));
     WriteBytes(dir.Path("other.vob"), Pattern(8, 1));
-    ASSERT_EQ(symlink(dir.Path("in.vob").c_str(), dir.Path("link.vob").c_str()), 0);
-    ASSERT_EQ(mkdir(dir.Path("sub").c_str(), 0755), 0);
+    if (!pwtest::TryCreateSymlink(dir.Path("in.vob"), dir.Path("link.vob")))
+        GTEST_SKIP() << "symbolic links cannot be made here: " << pwtest::kNoSymlinksReason;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Path("sub")));
     XString in = dir.Name("in.vob");
     EXPECT_TRUE(IsSameFile(in, in));
     EXPECT_TRUE(IsSameFile(in, dir.Name("link.vob")));

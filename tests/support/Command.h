@@ -22,6 +22,16 @@ struct CommandResult {
 // shell), and captures both output streams.
 CommandResult RunCommand(const std::vector<std::string>& args);
 
+#ifdef _WIN32
+// A path of this Windows process as the host names it (under wine).
+std::string HostPath(const std::string& path);
+#endif
+
+// Makes `link` a symbolic link to `target`; false where links cannot be made.
+bool TryCreateSymlink(const std::filesystem::path& target, const std::filesystem::path& link);
+// Why links cannot be made on this platform, for the tests that skip.
+extern const char* const kNoSymlinksReason;
+
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 
