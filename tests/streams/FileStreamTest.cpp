@@ -2,6 +2,7 @@
 #include "platform/win32/Win32File.h"
 #include "platform/win32/Win32Testing.h"
 #include "streams/IORequest.h"
+#include "streams/PathAttributes.h"
 #include "streams/WinAPIFileStream.h"
 #include "tests/streams/StreamTestSupport.h"
 #include "tests/support/Command.h"
@@ -142,6 +143,34 @@ TEST_F(WinAPIFileStreamTest, OpenFailuresLeaveAClosedStreamWithTheCode) {
     EXPECT_EQ(folder->IsOpen(), nullptr);
     EXPECT_EQ(folder->lastError, win32::ERROR_ACCESS_DENIED);
     EXPECT_EQ(missing->Size(), 0u);
+}
+
+// Names longer than the classic 260-character limit: written, read back and
+// examined through the layer, which gives Windows their long form.
+TEST_F(WinAPIFileStreamTest, NamesBeyondTheClassicPathLimitWork) {
+    std::string leaf;
+    for (int i = 0; i < 6; ++i)
+        leaf += std::string(48, static_cast<char>('a' + i)) + "/";
+    std::filesystem::path folder = std::filesystem::path(dir.Path("")) / leaf;
+#ifdef _WIN32
+    folder = L"\\\\?\\" + std::filesystem::absolute(folder).make_preferred().wstring();
+#endif
+    std::filesystem::create_directories(folder);
+    const std::string name = leaf + "long-enough-name.mpg";
+    ASSERT_GT(dir.Path(name).size(), 300u);
+    const auto data = Pattern(70000, 3);
+    {
+        auto out = OpenOutput(name);
+        ASSERT_NE(out->IsOpen(), nullptr) << out->lastError;
+        EXPECT_EQ(out->Write(data.data(), static_cast<uint32_t>(data.size()), nullptr),
+                  data.size());
+    }
+    auto in = OpenRead(name);
+    ASSERT_NE(in->IsOpen(), nullptr) << in->lastError;
+    std::vector<uint8_t> back(data.size());
+    EXPECT_EQ(in->Read(back.data(), static_cast<uint32_t>(back.size()), nullptr), back.size());
+    EXPECT_EQ(back, data);
+    EXPECT_NE(GetPathAttributes(dir.Name(name)), win32::INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(WinAPIFileStreamTest, WindowOverAFile) {
