@@ -275,15 +275,15 @@ TEST_F(ConversionJobTest, UnreadableStretchIsSkippedChunkByChunk) {
 TEST_F(ConversionJobTest, OutputThatIsAnInputIsRefused) {
     const Bytes a = WriteDvdLike(dir / "a.vob", 20);
     const Bytes b = WriteDvdLike(dir / "b.vob", 20);
-    if (!pwtest::TryCreateSymlink(dir / "a.vob", dir / "link.mpg"))
-        GTEST_SKIP() << "symbolic links cannot be made here: " << pwtest::kNoSymlinksReason;
+    const bool haveLink = pwtest::TryCreateSymlink(dir / "a.vob", dir / "link.mpg");
     fs::create_hard_link(dir / "b.vob", dir / "hard.mpg");
-    const std::vector<Paths> outputLists = {
+    std::vector<Paths> outputLists = {
         {dir / "a.vob", dir / "b.mpg"},
         {dir / "link.mpg", dir / "b.mpg"},
         {dir / "a.mpg", dir / "hard.mpg"},
         {dir / "b.vob", dir / "a.mpg"},  // the first output would destroy the second input
     };
+    if (!haveLink) outputLists.erase(outputLists.begin() + 1);  // see kNoSymlinksReason
     for (const Paths& outputs : outputLists) {
         SCOPED_TRACE(ListText(outputs).ToUtf8());
         RecordingHost host;

@@ -208,12 +208,13 @@ TEST_F(OpenFileStreamTest, AttributesThroughNames) {
 TEST_F(OpenFileStreamTest, SameFileFollowsLinksAndIgnoresPrefixes) {
     WriteBytes(dir.Path("in.vob"), Pattern(8, 1));
     WriteBytes(dir.Path("other.vob"), Pattern(8, 1));
-    if (!pwtest::TryCreateSymlink(dir.Path("in.vob"), dir.Path("link.vob")))
-        GTEST_SKIP() << "symbolic links cannot be made here: " << pwtest::kNoSymlinksReason;
+    const bool haveLink = pwtest::TryCreateSymlink(dir.Path("in.vob"), dir.Path("link.vob"));
     ASSERT_TRUE(std::filesystem::create_directory(dir.Path("sub")));
     XString in = dir.Name("in.vob");
     EXPECT_TRUE(IsSameFile(in, in));
-    EXPECT_TRUE(IsSameFile(in, dir.Name("link.vob")));
+    if (haveLink) {  // else see kNoSymlinksReason
+        EXPECT_TRUE(IsSameFile(in, dir.Name("link.vob")));
+    }
     EXPECT_TRUE(IsSameFile(in, dir.Name("sub/../in.vob")));
     EXPECT_TRUE(IsSameFile(u"\\\\#\\(4,)" + in, in));
     EXPECT_FALSE(IsSameFile(in, dir.Name("other.vob")));
