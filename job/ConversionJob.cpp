@@ -6,6 +6,7 @@
 #include "streams/ErrorText.h"
 #include "streams/IORequest.h"
 #include "streams/OpenByName.h"
+#include "streams/OutputFile.h"
 #include "streams/PathAttributes.h"
 #include "streams/WinAPIFileStream.h"
 #include "streams/XMultiFileStream.h"
@@ -73,7 +74,7 @@ const XString& CurrentMemberName(XMultiFileStream& input) {
 // transfer still in flight, go before the buffers and streams they use.
 struct ConversionJob::OutputState {
     std::unique_ptr<InputStream> input;
-    std::unique_ptr<WinAPIFileStream> output;
+    std::unique_ptr<OutputFile> output;
     std::unique_ptr<uint8_t[]> readBuffer;
     // Only when a member is a CDXA file: its sectors' user data, taken from readBuffer.
     std::unique_ptr<CdxaMembers> cdxa;
@@ -84,9 +85,17 @@ struct ConversionJob::OutputState {
     std::unique_ptr<IORequest> writeRequest;
     int currentArea = 0;
     bool writeFailed = false;
+    uint32_t writeError = 0;  // the system's code of the first failed write
     bool inputStuck = false;
 
     uint8_t* Area() { return areas[currentArea].get(); }
+    // Waits for the write in flight; a failure is kept with its reason.
+    bool WaitForWrite() {
+        if (writeRequest->Wait()) return true;
+        if (!writeFailed) writeError = output->Stream().lastError;
+        writeFailed = true;
+        return false;
+    }
 };
 
 ConversionJob::ConversionJob(ConversionHost& jobHost, const FileLists& fileLists,
@@ -152,6 +161,12 @@ bool ConversionJob::CheckInputsAndScale() {
         if (OutputIsAnInput(outputName, *check)) {
             ShowOutputIsInput(outputName);
             usable = false;
+        } else if (OutputNamedTwice(outputName)) {
+            ShowFailure(kOutputErrorCaption,
+                        u"Following output file is named more than once in this job:\n\n" +
+                            outputName +
+                            u"\n\nPlease choose another name.\n\nConversion will be aborted");
+            usable = false;
         }
     }
     host.SetProgressScale(ProgressScaleFor(check->Size()));
@@ -166,6 +181,17 @@ bool ConversionJob::OutputIsAnInput(XString& outputName, XMultiFileStream& input
             if (outputName == inputName || IsSameFile(outputName, inputName)) return true;
         }
         if (AnyMemberIs(inputs, outputName)) return true;
+    }
+    return false;
+}
+
+// Two outputs that reach one file: the second would silently replace the first.
+bool ConversionJob::OutputNamedTwice(XString& outputName) const {
+    for (int32_t o = 1; o < lists.OutputCount(); ++o) {
+        outputName = lists.OutputName(o);
+        for (int32_t p = 0; p < o; ++p) {
+            if (OutputFile::SameTarget(outputName, lists.OutputName(p))) return true;
+        }
     }
     return false;
 }
@@ -205,8 +231,14 @@ void ConversionJob::ProduceOutput(int32_t index) {
         return;
     }
 
-    out.output = std::make_unique<WinAPIFileStream>(outputName, OpenMode::kReadWriteShared,
-                                                    OpenFlag::kOverlapped);
+    out.output = std::make_unique<OutputFile>(outputName, OpenFlag::kOverlapped);
+    if (out.output->Busy()) {
+        ShowFailure(kOutputErrorCaption,
+                    u"Following output file is being written by another conversion:\n\n" +
+                        outputName +
+                        u"\n\nPlease wait until it has ended.\n\nConversion will be aborted");
+        return;
+    }
     if (!out.output->IsOpen()) {
         ShowFailure(kOutputErrorCaption, u"Following output file cannot be created:\n\n" +
                                              outputName +
@@ -222,10 +254,10 @@ void ConversionJob::ProduceOutput(int32_t index) {
     } else {
         out.cdxa.reset();
     }
-    out.writeRequest = std::make_unique<IORequest>(out.output.get());
+    out.writeRequest = std::make_unique<IORequest>(&out.output->Stream());
     out.readRequest = std::make_unique<IORequest>(out.input.get());
     out.input->Seek(0);
-    out.output->Seek(0);
+    if (!out.output->Direct()) out.output->Stream().Seek(0);
     out.analyzer = std::make_unique<StreamAnalyzer>(host.Switches());
     out.readBuffer.reset(new uint8_t[kChunkSize]);
     for (auto& area : out.areas)
@@ -282,8 +314,7 @@ void ConversionJob::RunCycle(OutputState& out) {
         }
         if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
 
-        if (!out.writeRequest->Wait()) {
-            out.writeFailed = true;
+        if (!out.WaitForWrite()) {
             FailAndStop();
             continue;
         }
@@ -328,23 +359,28 @@ void ConversionJob::ReadFailed(OutputState& out, uint32_t got) {
 }
 
 void ConversionJob::FinalRun(OutputState& out) {
-    if (!out.writeRequest->Wait()) out.writeFailed = true;
+    out.WaitForWrite();
     const uint32_t produced = out.analyzer->Analyze(nullptr, 0, out.Area());
     out.writeRequest->Prepare(out.Area(), produced);
     out.writeRequest->IssueWrite();
     if (LogEnabled(Info))
         Logger::Instance().Log(Info, "Main", "Final run, Analyzer out = %u", produced);
-    if (!out.writeRequest->Wait()) out.writeFailed = true;
+    out.WaitForWrite();
 }
 
 void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
-    // Cut off whatever an older, longer file of the same name left behind the new data.
-    WinAPIFileStream& output = *out.output;
-    const uint64_t written = output.Pos();
-    output.SetSize(written);
-    if (output.Size() != written) out.writeFailed = true;
-
+    // Finished, or ended by an abort: the new file takes the name. A failure keeps the old one.
     const bool complete = out.input->Pos() == out.input->Size();
+    const XString outputName = lists.OutputName(index);
+    if (out.writeFailed) {
+        ShowWriteFailure(outputName, out.writeError);
+    } else if (out.inputStuck) {
+        out.output->Discard();
+    } else if (!out.output->Commit()) {
+        out.writeFailed = true;
+        ShowWriteFailure(outputName, out.output->Error());
+    }
+    out.output->Discard();
     if (out.writeFailed || out.inputStuck) FailAndStop();
     if (!complete || out.writeFailed || out.inputStuck) {
         LeaveWork();
@@ -357,6 +393,18 @@ void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
             host.SetStatusText(kStatusCompleted);
         }
     }
+}
+
+void ConversionJob::ShowWriteFailure(const XString& outputName, uint32_t error) {
+    const XString reason = OutputFile::ErrorText(error);
+    host.Taskbar().SetTaskbarState(kProgressError);
+    host.Taskbar().SetTaskbarValue(100, 100);
+    host.ProcessMessages();
+    host.ShowWarning(kOutputErrorCaption,
+                     u"Following output file could not be written:\n\n" + outputName + u"\n\n" +
+                         reason +
+                         u"\n\nNothing was saved under that name; a file that was there before "
+                         u"is unchanged.\n\nConversion will be aborted");
 }
 
 void ConversionJob::TakeAbort() {

@@ -70,7 +70,9 @@ class ConversionJob {
     std::vector<XString> MemberNames(int32_t first, int32_t count) const;
     bool CheckInputsAndScale();
     bool OutputIsAnInput(XString& outputName, XMultiFileStream& inputs) const;
+    bool OutputNamedTwice(XString& outputName) const;
     void ShowOutputIsInput(const XString& outputName);
+    void ShowWriteFailure(const XString& outputName, uint32_t error);
     void ShowFailure(const XString& caption, const XString& text);
     void ProduceOutput(int32_t index);
     void RunCycle(OutputState& out);

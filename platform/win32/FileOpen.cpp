@@ -128,6 +128,12 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMod
         return Fail(ERROR_ACCESS_DENIED);
 
     int flags = read || write ? (write ? O_RDWR : O_RDONLY) : O_PATH;
+    // Devices and pipes are opened for exactly what was asked: a read end of a pipe that is only
+    // written would keep it from ever breaking.
+    struct stat existing {};
+    if (write && !read && ::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISDIR(existing.st_mode))
+        flags = O_WRONLY;
     bool create = creationDisposition == CREATE_NEW || creationDisposition == CREATE_ALWAYS ||
                   creationDisposition == OPEN_ALWAYS;
     bool existed = false;

@@ -187,10 +187,12 @@ TEST_F(ConversionJobTest, UncreatableOutputEndsTheJob) {
     EXPECT_FALSE(fs::exists(dir / "b.mpg"));
 }
 
-// The child process runs the job under a file-size limit; its exit code tells the outcome and
-// whether the status ended in "Conversion Aborted".
-TEST_F(ConversionJobTest, FailedWriteKeepsWhatWasWritten) {
-    const Bytes a = WriteDvdLike(dir / "a.vob", 1500);
+// The child process runs the job under a file-size limit; its exit code tells the outcome, whether
+// the status ended in "Conversion Aborted" and whether the warning gave the system's reason.
+TEST_F(ConversionJobTest, FailedWriteKeepsTheOlderFile) {
+    WriteDvdLike(dir / "a.vob", 1500);
+    const Bytes old(5000, 0x42);
+    WriteBytes(dir / "a.mpg", old);
     constexpr rlim_t limit = 1 << 20;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -199,18 +201,60 @@ TEST_F(ConversionJobTest, FailedWriteKeepsWhatWasWritten) {
         const rlimit size{limit, limit};
         setrlimit(RLIMIT_FSIZE, &size);
         RecordingHost host;
-        const ConversionOutcome outcome = RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"});
-        _exit(static_cast<int>(outcome) * 10 + (host.LastStatus() == "Conversion Aborted"));
+        const ConversionOutcome outcome =
+            RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"}, false, OverwritePolicy{false, true});
+        const bool reason = !host.warnings.empty() &&
+                            host.warnings.back().text.find("File too large") != std::string::npos;
+        _exit(static_cast<int>(outcome) * 10 + (host.LastStatus() == "Conversion Aborted") +
+              2 * reason);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ConversionOutcome::Failed) * 10 + 1);
-    const Bytes written = ReadBytes(dir / "a.mpg");
-    const Bytes whole = ExpectedOutput(a, {a.size()});
-    ASSERT_GT(written.size(), kChunk);
-    ASSERT_LE(written.size(), limit);
-    EXPECT_TRUE(std::equal(written.begin(), written.end(), whole.begin()));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ConversionOutcome::Failed) * 10 + 3);
+    EXPECT_EQ(ReadBytes(dir / "a.mpg"), old);
+    EXPECT_FALSE(fs::exists(dir / "a.mpg.packwright-partial"));
+}
+
+TEST_F(ConversionJobTest, OneOutputNamedTwiceIsRefusedBeforeAnythingIsWritten) {
+    WriteDvdLike(dir / "a.vob", 10);
+    WriteDvdLike(dir / "b.vob", 10);
+    fs::create_directory(dir / "sub");
+    const Paths twice[] = {{dir / "o.mpg", dir / "o.mpg"}, {dir / "o.mpg", dir / "sub/../o.mpg"}};
+    for (const Paths& outputs : twice) {
+        SCOPED_TRACE(outputs[1].string());
+        RecordingHost host;
+        EXPECT_EQ(RunJob(host, {dir / "a.vob", dir / "b.vob"}, outputs), ConversionOutcome::Failed);
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_NE(host.warnings[0].text.find("named more than once"), std::string::npos);
+        EXPECT_NE(host.warnings[0].text.find(outputs[1].string()), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "o.mpg"));
+    }
+}
+
+// A small file system of its own shows a full disk; where none can be mounted the test skips.
+TEST_F(ConversionJobTest, FullDiskKeepsTheOlderFile) {
+    const fs::path small = dir / "small";
+    fs::create_directory(small);
+    if (RunCommand({"mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small.string()}).exitCode !=
+        0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const Bytes old(300000, 0x42);
+    WriteBytes(small / "o.mpg", old);
+    WriteDvdLike(dir / "a.vob", 1500);
+    RecordingHost host;
+    const ConversionOutcome outcome =
+        RunJob(host, {dir / "a.vob"}, {small / "o.mpg"}, false, OverwritePolicy{false, true});
+    const Bytes after = ReadBytes(small / "o.mpg");
+    const bool partialLeft = fs::exists(small / "o.mpg.packwright-partial");
+    RunCommand({"umount", small.string()});
+    EXPECT_EQ(outcome, ConversionOutcome::Failed);
+    EXPECT_EQ(after, old);
+    EXPECT_FALSE(partialLeft);
+    EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+    ASSERT_FALSE(host.warnings.empty());
+    EXPECT_NE(host.warnings.back().text.find("No space left on device"), std::string::npos)
+        << host.warnings.back().text;
 }
 
 struct ReadFaultCase {
