@@ -460,6 +460,17 @@ void TMainForm::FormClose(vcl::TCloseAction&) {
         store.WriteString(u"OpenFolder", OpenDialog.InitialDir.c_str());
 }
 
+void TMainForm::StopBySignal() {
+    stoppedBySignal = true;
+    runOnIdle = false;
+    if (Busy()) {
+        ConvertButtonClick();  // the abort press; the window closes once the job has ended
+        closeOnIdle = true;
+    } else {
+        Close();
+    }
+}
+
 void TMainForm::ApplicationIdle() {
     if (runOnIdle) {
         runOnIdle = false;

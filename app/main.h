@@ -93,6 +93,10 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     std::optional<ConversionOutcome> LastOutcome() const { return lastOutcome; }
     // True when the window was closed by the "c" switch (an unattended run).
     bool ClosedBySwitch() const { return closedBySwitch; }
+    // Ctrl+C, SIGTERM or SIGHUP: a running job is aborted as by the Abort button, then the
+    // window closes.
+    void StopBySignal();
+    bool StoppedBySignal() const { return stoppedBySignal; }
 
     // ConversionHost
     void SetStatusText(const XString& text) override;
@@ -133,6 +137,7 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     bool askBeforeOverwrite = true;
     bool overwriteAnswer = true;
     bool closedBySwitch = false;
+    bool stoppedBySignal = false;
     XString installPath;
     std::optional<ConversionOutcome> lastOutcome;
     TWndMethod savedWindowProc;

@@ -87,6 +87,8 @@ struct ConversionJob::OutputState {
     bool writeFailed = false;
     uint32_t writeError = 0;  // the system's code of the first failed write
     bool inputStuck = false;
+    bool endOfData = false;  // a read found the end of an input without a known size
+    bool cancelled = false;  // an abort ended a wait for data
 
     uint8_t* Area() { return areas[currentArea].get(); }
     // Waits for the write in flight; a failure is kept with its reason.
@@ -101,6 +103,8 @@ struct ConversionJob::OutputState {
 ConversionJob::ConversionJob(ConversionHost& jobHost, const FileLists& fileLists,
                              const OverwritePolicy& overwritePolicy)
     : host(jobHost), lists(fileLists), policy(overwritePolicy) {}
+
+ConversionJob::~ConversionJob() = default;
 
 ConversionOutcome ConversionJob::Run() {
     AnswerPrompts();
@@ -117,6 +121,7 @@ ConversionOutcome ConversionJob::Run() {
     }
     if (index < lists.OutputCount()) LeaveWork();
     if (state == JobState::Aborted) host.SetStatusText(kStatusAborted);
+    heldInputs.reset();
     summary.outcome = Outcome();
     return summary.outcome;
 }
@@ -170,6 +175,7 @@ bool ConversionJob::CheckInputsAndScale() {
         }
     }
     host.SetProgressScale(ProgressScaleFor(check->Size()));
+    heldInputs = std::move(check);
     return usable;
 }
 
@@ -270,7 +276,7 @@ void ConversionJob::ProduceOutput(int32_t index) {
 
 void ConversionJob::RunCycle(OutputState& out) {
     XMultiFileStream& input = *out.input;
-    while (!Halted() && input.Pos() < input.Size()) {
+    while (!Halted() && !InputEnded(out)) {
         const uint64_t readFrom = input.Pos();
         out.readRequest->Prepare(out.readBuffer.get(), kChunkSize);
         out.readRequest->IssueRead();
@@ -278,8 +284,14 @@ void ConversionJob::RunCycle(OutputState& out) {
         if (progressState != kProgressError)
             host.SetStatusText(kStatusProcessing + CurrentMemberName(input));
 
-        const bool readOk = out.readRequest->Wait();
+        const bool readOk = WaitForRead(out);
         const uint32_t got = out.readRequest->IOByteCnt();
+        if (!readOk && got == 0 && (out.endOfData || out.cancelled)) {
+            if (LogEnabled(Info))
+                Logger::Instance().Log(Info, "Main", "Read::Wait() end of data, Pos = %" PRIu64,
+                                       input.Pos());
+            break;
+        }
         if (readOk) {
             if (LogEnabled(Info))
                 Logger::Instance().Log(Info, "Main",
@@ -323,6 +335,46 @@ void ConversionJob::RunCycle(OutputState& out) {
         if (host.TakeAbortRequest()) TakeAbort();
         out.currentArea ^= 1;
     }
+}
+
+// Collects the read. One that does not end at once (a pipe or FIFO whose writer is slow or not
+// there yet) says so on the status and lets events run, so that an abort can end the wait.
+bool ConversionJob::WaitForRead(OutputState& out) {
+    constexpr uint32_t kPatienceMilliseconds = 1000;
+    constexpr uint32_t kSliceMilliseconds = 100;
+    XMultiFileStream& input = *out.input;
+    if (!out.readRequest->Finished(kPatienceMilliseconds)) {
+        host.SetStatusText(u"Waiting for data from: " + CurrentMemberName(input));
+        while (!out.readRequest->Finished(kSliceMilliseconds)) {
+            host.ProcessMessages();
+            if (!out.cancelled && host.TakeAbortRequest()) {
+                TakeAbort();
+                out.cancelled = true;
+                input.CancelIo();
+            }
+        }
+        if (progressState != kProgressError)
+            host.SetStatusText(kStatusProcessing + CurrentMemberName(input));
+    }
+    bool ok = out.readRequest->Wait();
+    const uint32_t got = out.readRequest->IOByteCnt();
+    if (!ok && got == 0 && input.lastError == StreamError::kEndOfData) out.endOfData = true;
+    // A pipe hands over what came before its end; an error after them shows at the next read.
+    if (!ok && got > 0 && !input.SizeKnown()) ok = true;
+    return ok;
+}
+
+// Files are read to their size, measured anew at the end in case they grew; an input without a
+// known size (a pipe) is read until a read finds no more data.
+bool ConversionJob::InputEnded(OutputState& out) {
+    XMultiFileStream& input = *out.input;
+    if (out.endOfData || out.cancelled) return true;
+    if (!input.SizeKnown()) return false;
+    if (input.Pos() < input.Size()) return false;
+    input.Remeasure();
+    if (input.Pos() < input.Size()) return false;
+    out.endOfData = true;
+    return true;
 }
 
 // Shows the error and moves past what could not be read: at most one chunk, never beyond the
@@ -370,7 +422,9 @@ void ConversionJob::FinalRun(OutputState& out) {
 
 void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
     // Finished, or ended by an abort: the new file takes the name. A failure keeps the old one.
-    const bool complete = out.input->Pos() == out.input->Size();
+    XMultiFileStream& input = *out.input;
+    const bool complete =
+        !out.cancelled && (out.endOfData || (input.SizeKnown() && input.Pos() >= input.Size()));
     const XString outputName = lists.OutputName(index);
     if (out.writeFailed) {
         ShowWriteFailure(outputName, out.writeError);

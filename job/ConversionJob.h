@@ -28,6 +28,7 @@
 #include "job/OverwriteRule.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class XMultiFileStream;
@@ -56,6 +57,7 @@ class ConversionJob {
     static constexpr uint32_t kChunkSize = 524288;
 
     ConversionJob(ConversionHost& host, const FileLists& lists, const OverwritePolicy& policy);
+    ~ConversionJob();
     ConversionJob(const ConversionJob&) = delete;
     ConversionJob& operator=(const ConversionJob&) = delete;
 
@@ -76,6 +78,8 @@ class ConversionJob {
     void ShowFailure(const XString& caption, const XString& text);
     void ProduceOutput(int32_t index);
     void RunCycle(OutputState& out);
+    bool WaitForRead(OutputState& out);
+    bool InputEnded(OutputState& out);
     void ReadFailed(OutputState& out, uint32_t got);
     void FinalRun(OutputState& out);
     void FinishOutput(OutputState& out, int32_t index);
@@ -92,6 +96,9 @@ class ConversionJob {
     ConversionSummary summary;
     // Per input, the names it stands for once its prompt is answered (none: cancelled).
     std::vector<std::vector<XString>> inputMembers;
+    // The inputs opened by the check stay open for the job: a FIFO's writer is never left
+    // without a reader between the check and the conversion.
+    std::unique_ptr<XMultiFileStream> heldInputs;
 
     // Whether the job goes on. It moves forward only: a failure stops it; the user's abort stops
     // it too and turns into Aborted once an output is left unfinished or not started (an abort

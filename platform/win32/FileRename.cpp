@@ -102,6 +102,13 @@ BOOL LockFileEx(HANDLE handle, DWORD flags, DWORD, DWORD lowBytes, DWORD highByt
     return 1;
 }
 
+BOOL CancelIoEx(HANDLE handle, OVERLAPPED*) {
+    std::shared_ptr<detail::FileObject> file = detail::FileFor(handle);
+    if (!file) return 0;
+    file->Cancel();
+    return 1;
+}
+
 DWORD GetFileType(HANDLE handle) {
     std::shared_ptr<detail::FileObject> file = detail::FileFor(handle);
     struct stat info {};

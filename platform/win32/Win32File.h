@@ -74,6 +74,9 @@ BOOL DeleteFileW(const char16_t* fileName);
 // advisory: they keep out other lockers, not readers and writers.
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowBytes, DWORD highBytes,
                 OVERLAPPED* overlapped);
+// Ends a transfer that waits for data from a pipe, FIFO or device with ERROR_OPERATION_ABORTED.
+// Here it also ends every later transfer of the handle, whatever overlapped names.
+BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped);
 // FILE_TYPE_DISK for files and block devices, FILE_TYPE_CHAR for character devices and
 // terminals, FILE_TYPE_PIPE for pipes, FIFOs and sockets.
 DWORD GetFileType(HANDLE file);
