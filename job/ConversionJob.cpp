@@ -46,6 +46,17 @@ bool EveryInputOpen(InputStream& stream, size_t nameCount) {
     return true;
 }
 
+// The index of the first input whose view window lies outside its file (it would convert as
+// an empty input), or -1.
+int32_t WindowOutside(XMultiFileStream& inputs) {
+    for (uint32_t i = 0; i < inputs.MemberCount(); ++i) {
+        XFileStream& member = *inputs.Member(i);
+        const bool windowed = member.Start() != 0 || member.Trim() != 0;
+        if (windowed && member.SizeKnown() && member.Size() == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
 // Whether a file the stream opened is the named file (a prompted name is known only then).
 bool AnyMemberIs(XMultiFileStream& stream, const XString& fileName) {
     for (uint32_t i = 0; i < stream.MemberCount(); ++i)
@@ -85,7 +96,10 @@ struct ConversionJob::OutputState {
     std::unique_ptr<IORequest> writeRequest;
     int currentArea = 0;
     bool writeFailed = false;
-    uint32_t writeError = 0;  // the system's code of the first failed write
+    uint32_t writeError = 0;    // the system's code of the first failed write
+    uint64_t bytesRead = 0;     // input bytes that reached the analyzer
+    uint64_t bytesWritten = 0;  // output bytes the analyzer made
+    bool packHeadersKept = true;
     bool inputStuck = false;
     bool endOfData = false;  // a read found the end of an input without a known size
     bool cancelled = false;  // an abort ended a wait for data
@@ -161,6 +175,12 @@ bool ConversionJob::CheckInputsAndScale() {
     bool usable = everyPromptAnswered && EveryInputOpen(*check, names.size());
     if (!usable) {
         ShowFailure(kInaccessibleCaption, kInaccessibleText + FirstInaccessible(names));
+    } else if (const int32_t outside = WindowOutside(*check); outside >= 0) {
+        ShowFailure(kInaccessibleCaption,
+                    u"The window of following input file lies outside the file:\n\n" +
+                        lists.InputName(outside) +
+                        u"\n\nPlease check its start and trim.\n\nConversion will be aborted");
+        usable = false;
     } else {
         XString outputName;
         if (OutputIsAnInput(outputName, *check)) {
@@ -189,6 +209,15 @@ bool ConversionJob::OutputIsAnInput(XString& outputName, XMultiFileStream& input
         if (AnyMemberIs(inputs, outputName)) return true;
     }
     return false;
+}
+
+// The inputs that make output index, as the user named them.
+XString ConversionJob::InputNamesOf(int32_t index) const {
+    if (lists.OutputCount() != 1) return lists.InputName(index);
+    XString names = lists.InputName(0);
+    for (int32_t i = 1; i < lists.InputCount(); ++i)
+        names += u", " + lists.InputName(i);
+    return names;
 }
 
 // Two outputs that reach one file: the second would silently replace the first.
@@ -264,7 +293,9 @@ void ConversionJob::ProduceOutput(int32_t index) {
     out.readRequest = std::make_unique<IORequest>(out.input.get());
     out.input->Seek(0);
     if (!out.output->Direct()) out.output->Stream().Seek(0);
-    out.analyzer = std::make_unique<StreamAnalyzer>(host.Switches());
+    const ExtractOptions switches = host.Switches();
+    out.packHeadersKept = switches.PackHeaders;
+    out.analyzer = std::make_unique<StreamAnalyzer>(switches);
     out.readBuffer.reset(new uint8_t[kChunkSize]);
     for (auto& area : out.areas)
         area.reset(new uint8_t[StreamAnalyzer::outputAreaSize]);
@@ -325,6 +356,8 @@ void ConversionJob::RunCycle(OutputState& out) {
             produced = out.analyzer->Analyze(data, static_cast<int32_t>(size), out.Area());
         }
         if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
+        out.bytesRead += got;
+        out.bytesWritten += produced;
 
         if (!out.WaitForWrite()) {
             FailAndStop();
@@ -413,6 +446,7 @@ void ConversionJob::ReadFailed(OutputState& out, uint32_t got) {
 void ConversionJob::FinalRun(OutputState& out) {
     out.WaitForWrite();
     const uint32_t produced = out.analyzer->Analyze(nullptr, 0, out.Area());
+    out.bytesWritten += produced;
     out.writeRequest->Prepare(out.Area(), produced);
     out.writeRequest->IssueWrite();
     if (LogEnabled(Info))
@@ -426,6 +460,16 @@ void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
     const bool complete =
         !out.cancelled && (out.endOfData || (input.SizeKnown() && input.Pos() >= input.Size()));
     const XString outputName = lists.OutputName(index);
+    // Bytes went in and, with pack headers kept, none came out: not one pack was found. Such an
+    // output would be an empty file that claims to be a film.
+    const bool noProgramStream = complete && !out.writeFailed && !out.inputStuck &&
+                                 out.packHeadersKept && out.bytesRead > 0 && out.bytesWritten == 0;
+    if (noProgramStream) {
+        out.output->Discard();
+        Meet(ConversionOutcome::Failed);
+        host.SetStatusText(u"No MPEG program stream found in: " + InputNamesOf(index));
+        return;
+    }
     if (out.writeFailed) {
         ShowWriteFailure(outputName, out.writeError);
     } else if (out.inputStuck) {

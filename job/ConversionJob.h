@@ -73,6 +73,7 @@ class ConversionJob {
     bool CheckInputsAndScale();
     bool OutputIsAnInput(XString& outputName, XMultiFileStream& inputs) const;
     bool OutputNamedTwice(XString& outputName) const;
+    XString InputNamesOf(int32_t index) const;
     void ShowOutputIsInput(const XString& outputName);
     void ShowWriteFailure(const XString& outputName, uint32_t error);
     void ShowFailure(const XString& caption, const XString& text);
