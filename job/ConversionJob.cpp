@@ -471,12 +471,12 @@ void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
         return;
     }
     if (out.writeFailed) {
-        ShowWriteFailure(outputName, out.writeError);
+        ShowWriteFailure(outputName, out.writeError, out.output->Direct());
     } else if (out.inputStuck) {
         out.output->Discard();
     } else if (!out.output->Commit()) {
         out.writeFailed = true;
-        ShowWriteFailure(outputName, out.output->Error());
+        ShowWriteFailure(outputName, out.output->Error(), false);
     }
     out.output->Discard();
     if (out.writeFailed || out.inputStuck) FailAndStop();
@@ -493,7 +493,7 @@ void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
     }
 }
 
-void ConversionJob::ShowWriteFailure(const XString& outputName, uint32_t error) {
+void ConversionJob::ShowWriteFailure(const XString& outputName, uint32_t error, bool direct) {
     const XString reason = OutputFile::ErrorText(error);
     host.Taskbar().SetTaskbarState(kProgressError);
     host.Taskbar().SetTaskbarValue(100, 100);
@@ -501,8 +501,10 @@ void ConversionJob::ShowWriteFailure(const XString& outputName, uint32_t error) 
     host.ShowWarning(kOutputErrorCaption,
                      u"Following output file could not be written:\n\n" + outputName + u"\n\n" +
                          reason +
-                         u"\n\nNothing was saved under that name; a file that was there before "
-                         u"is unchanged.\n\nConversion will be aborted");
+                         (direct ? XString(u"\n\nWhat was written before stays there.")
+                                 : XString(u"\n\nNothing was saved under that name; a file that "
+                                           u"was there before is unchanged.")) +
+                         u"\n\nConversion will be aborted");
 }
 
 void ConversionJob::TakeAbort() {

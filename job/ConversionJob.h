@@ -75,7 +75,7 @@ class ConversionJob {
     bool OutputNamedTwice(XString& outputName) const;
     XString InputNamesOf(int32_t index) const;
     void ShowOutputIsInput(const XString& outputName);
-    void ShowWriteFailure(const XString& outputName, uint32_t error);
+    void ShowWriteFailure(const XString& outputName, uint32_t error, bool direct);
     void ShowFailure(const XString& caption, const XString& text);
     void ProduceOutput(int32_t index);
     void RunCycle(OutputState& out);

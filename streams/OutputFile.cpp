@@ -47,13 +47,17 @@ XString OutputFile::ErrorText(uint32_t error) {
     return XString::FromUtf8(SystemErrorText(error));
 }
 
+bool OutputFile::WrittenInPlace(const XString& targetName) {
+    return KindOf(targetName) == TargetKind::Special;
+}
+
 XString OutputFile::PartialName(const XString& target) {
     return target + u".packwright-partial";
 }
 
 OutputFile::OutputFile(const XString& targetName, uint32_t flags)
     : target(targetName), partial(PartialName(targetName)) {
-    if (KindOf(target) == TargetKind::Special) {
+    if (WrittenInPlace(target)) {
         direct = true;
         stream = std::make_unique<WinAPIFileStream>(target, GENERIC_WRITE,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -45,6 +45,8 @@ class OutputFile {
     uint32_t Error() const { return error; }
 
     static XString PartialName(const XString& target);
+    // The target exists and is not a regular file (a device, a FIFO, a pipe).
+    static bool WrittenInPlace(const XString& target);
     // Whether two output names reach one file: equal names, two names of one existing file, or
     // one name in one folder reached by two paths.
     static bool SameTarget(const XString& a, const XString& b);

@@ -134,7 +134,7 @@ TransferResult FileObject::Execute(const Transfer& transfer) {
             break;
         }
         result.bytes += static_cast<DWORD>(moved);
-        if (!seekable) break;  // pipes and terminals hand over what they have
+        if (!seekable && !transfer.isWrite) break;  // pipes and terminals hand over what they have
     }
     return result;
 }
