@@ -49,18 +49,7 @@ class OutputSafetyRunTest : public ::testing::Test {
     std::string Partial() const { return Out() + ".packwright-partial"; }
 
     std::vector<std::string> Command(const std::vector<std::string>& arguments) const {
-        std::vector<std::string> command = {"env",
-                                            "-u",
-                                            "DISPLAY",
-                                            "-u",
-                                            "WAYLAND_DISPLAY",
-                                            "-u",
-                                            "QT_QPA_PLATFORM",
-                                            "XDG_CONFIG_HOME=" + (temp / "config").string(),
-                                            "XDG_STATE_HOME=" + (temp / "state").string(),
-                                            std::string(PW_TEST_BINARY_DIR) + "/packwright"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return command;
+        return pwtest::UnattendedPackwright(temp.Path(), arguments);
     }
 
     static void Exec(const std::vector<std::string>& command) {
