@@ -323,6 +323,9 @@ void ConversionJob::RunCycle(OutputState& out) {
                                        input.Pos());
             break;
         }
+        // The readable pieces of what was read, each after a gap or not.
+        std::vector<SectorReread::Run> pieces;
+        if (got > 0) pieces.push_back({0, got, false});
         if (readOk) {
             if (LogEnabled(Info))
                 Logger::Instance().Log(Info, "Main",
@@ -332,8 +335,10 @@ void ConversionJob::RunCycle(OutputState& out) {
             if (progressState == kProgressError || got != kChunkSize)
                 host.ShowProgress(bytesDone, kProgressNormal);
             progressState = kProgressNormal;
-        } else {
+        } else if (got > 0) {
             ReadFailed(out, got);
+        } else {
+            pieces = RereadSectors(out);
         }
         // A file that shrank under the job leaves nothing to read or skip: going on would loop.
         if (input.Pos() <= readFrom) {
@@ -341,33 +346,74 @@ void ConversionJob::RunCycle(OutputState& out) {
             FailAndStop();
         }
 
-        // No bytes (an unreadable stretch): a structure cut by the gap is dropped, and the
-        // output goes on behind it with no end code in between.
-        const uint8_t* data = out.readBuffer.get();
-        size_t size = got;
-        if (out.cdxa && got > 0) {
-            size = out.cdxa->Unwrap(readFrom, data, got, out.userData.get());
-            data = out.userData.get();
+        // Behind unreadable bytes a structure cut by the gap is dropped, and the output goes on
+        // with no end code in between.
+        if (pieces.empty()) out.analyzer->DropHeld();
+        for (const SectorReread::Run& piece : pieces) {
+            if (piece.afterGap) out.analyzer->DropHeld();
+            if (!AnalyzeAndWrite(out, readFrom + piece.offset, out.readBuffer.get() + piece.offset,
+                                 piece.length))
+                break;
         }
-        uint32_t produced = 0;
-        if (got == 0) {
-            out.analyzer->DropHeld();
-        } else if (size > 0) {  // sectors without data leave nothing to analyze
-            produced = out.analyzer->Analyze(data, static_cast<int32_t>(size), out.Area());
-        }
-        if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
-        out.bytesRead += got;
-        out.bytesWritten += produced;
-
-        if (!out.WaitForWrite()) {
-            FailAndStop();
-            continue;
-        }
-        out.writeRequest->Prepare(out.Area(), produced);
-        out.writeRequest->IssueWrite();
         if (host.TakeAbortRequest()) TakeAbort();
-        out.currentArea ^= 1;
     }
+}
+
+// One piece of input through the analyzer into the current area, which is then written while
+// the next is filled. False when the previous write failed.
+bool ConversionJob::AnalyzeAndWrite(OutputState& out, uint64_t at, const uint8_t* data,
+                                    uint32_t length) {
+    size_t size = length;
+    if (out.cdxa) {
+        size = out.cdxa->Unwrap(at, data, length, out.userData.get());
+        data = out.userData.get();
+    }
+    uint32_t produced = 0;
+    if (size > 0)  // sectors without data leave nothing to analyze
+        produced = out.analyzer->Analyze(data, static_cast<int32_t>(size), out.Area());
+    if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
+    out.bytesRead += length;
+    out.bytesWritten += produced;
+
+    if (!out.WaitForWrite()) {
+        FailAndStop();
+        return false;
+    }
+    out.writeRequest->Prepare(out.Area(), produced);
+    out.writeRequest->IssueWrite();
+    out.currentArea ^= 1;
+    return true;
+}
+
+// A chunk that could not be read at all: its stretch (never beyond the end of the file it lies
+// in) is read again sector by sector, and only unreadable sectors are skipped.
+std::vector<SectorReread::Run> ConversionJob::RereadSectors(OutputState& out) {
+    XMultiFileStream& input = *out.input;
+    const uint32_t readError = input.lastError;
+    XFileStream* member = input.Current();
+    const uint64_t memberSize = member != nullptr ? member->Size() : 0;
+    const uint64_t memberPos = member != nullptr ? member->Pos() : 0;
+    const uint64_t from = input.Pos();
+    const uint32_t stretch =
+        memberPos < memberSize
+            ? static_cast<uint32_t>(std::min<uint64_t>(memberSize - memberPos, kChunkSize))
+            : 0;
+    const SectorReread reread(input, stretch, out.readBuffer.get());
+    bytesDone += stretch;
+    const uint64_t lost = reread.BytesLost();
+    if (LogEnabled(Info)) {
+        Logger::Instance().Log(Info, "Main", "Read::Wait() fail, IOByteCnt() = 0, Pos = %" PRIu64,
+                               from);
+        for (const SectorReread::Loss& loss : reread.Losses())
+            Logger::Instance().Log(Info, "Main", "Unreadable: %" PRIu64 " bytes lost at %" PRIu64,
+                                   loss.length, loss.position);
+    }
+    if (lost > 0 || stretch == 0) {
+        summary.bytesSkipped += lost;
+        input.lastError = reread.FirstError() != 0 ? reread.FirstError() : readError;
+        ShowReadError(out);
+    }
+    return reread.Runs();
 }
 
 // Collects the read. One that does not end at once (a pipe or FIFO whose writer is slow or not
@@ -413,32 +459,25 @@ bool ConversionJob::InputEnded(OutputState& out) {
 // Shows the error and moves past what could not be read: at most one chunk, never beyond the
 // end of the file the position lies in.
 void ConversionJob::ReadFailed(OutputState& out, uint32_t got) {
-    XMultiFileStream& input = *out.input;
     if (LogEnabled(Info))
         Logger::Instance().Log(Info, "Main", "Read::Wait() fail, IOByteCnt() = %u, Pos = %" PRIu64,
-                               got, input.Pos());
+                               got, out.input->Pos());
+    bytesDone += got;
+    const bool wasError = progressState == kProgressError;
+    ShowReadError(out);
+    if (wasError && got != kChunkSize) host.ShowProgress(bytesDone, kProgressError);
+}
+
+// The status names the file that could not be read, and the progress turns to the error state.
+void ConversionJob::ShowReadError(OutputState& out) {
+    XMultiFileStream& input = *out.input;
     Meet(ConversionOutcome::CompletedWithReadErrors);
     host.SetStatusText((input.lastError == StreamError::kCopyProtectedSector
                             ? XString(u"Error reading copy protected file: ")
                             : XString(u"Error reading file: ")) +
                        CurrentMemberName(input));
-    if (got > 0) {
-        bytesDone += got;
-    } else {
-        XFileStream* member = input.Current();
-        const uint64_t memberSize = member != nullptr ? member->Size() : 0;
-        const uint64_t memberPos = member != nullptr ? member->Pos() : 0;
-        const uint64_t from = input.Pos();
-        if (memberPos < memberSize)
-            input.Seek(from + std::min<uint64_t>(memberSize - memberPos, kChunkSize));
-        const uint64_t skipped = input.Pos() > from ? input.Pos() - from : 0;
-        bytesDone += skipped;
-        summary.bytesSkipped += skipped;
-    }
     if (progressState != kProgressError) {
         progressState = kProgressError;
-        host.ShowProgress(bytesDone, kProgressError);
-    } else if (got != 0 && got != kChunkSize) {
         host.ShowProgress(bytesDone, kProgressError);
     }
 }

@@ -26,6 +26,7 @@
 #include "job/ConversionHost.h"
 #include "job/FileLists.h"
 #include "job/OverwriteRule.h"
+#include "job/SectorReread.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,9 @@ class ConversionJob {
     bool WaitForRead(OutputState& out);
     bool InputEnded(OutputState& out);
     void ReadFailed(OutputState& out, uint32_t got);
+    std::vector<SectorReread::Run> RereadSectors(OutputState& out);
+    void ShowReadError(OutputState& out);
+    bool AnalyzeAndWrite(OutputState& out, uint64_t at, const uint8_t* data, uint32_t length);
     void FinalRun(OutputState& out);
     void FinishOutput(OutputState& out, int32_t index);
     void TakeAbort();

@@ -434,6 +434,28 @@ TEST_F(ConversionJobTest, CancelledPromptIsAnInaccessibleInput) {
     EXPECT_FALSE(fs::exists(dir / "a.vob.mpg"));
 }
 
+// A fault in the middle of a chunk costs its one sector: the bytes before and after it in the
+// same chunk reach the output.
+TEST_F(ConversionJobTest, OnlyTheUnreadableSectorIsLost) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 1200);
+    const uint64_t bad = kChunk + 100 * 2048 + 77;
+    win32::testhooks::ReadFault fault;
+    fault.offset = bad;
+    fault.length = 1;
+    fault.error = win32::ERROR_CRC;
+    ASSERT_TRUE(win32::testhooks::AddReadFault(
+        XString::FromOsName((dir / "a.vob").string()).c_str(), fault));
+    RecordingHost host;
+    ConversionJob job(host, {ListText({dir / "a.vob"}), ListText({dir / "a.mpg"}), false}, {});
+    EXPECT_EQ(job.Run(), ConversionOutcome::CompletedWithReadErrors);
+    EXPECT_EQ(job.Summary().bytesSkipped, 2048u);
+    EXPECT_TRUE(host.SawStatus("Error reading file: " + (dir / "a.vob").string()));
+    const Bytes written = ReadBytes(dir / "a.mpg");
+    EXPECT_EQ(written, ExpectedOutput(a, {a.size()}, {{bad, 1}}));
+    // Against the whole chunk skipped: far more of the input is there.
+    EXPECT_GT(written.size(), ExpectedOutput(a, {a.size()}).size() - 3 * 2048);
+}
+
 // The trace goes to standard error; a child process with the Info level on writes it to a file.
 TEST_F(ConversionJobTest, TraceLinesOfTheCycle) {
     WriteDvdLike(dir / "a.vob", 1200);  // four whole chunks and 360,448 bytes
@@ -463,7 +485,7 @@ TEST_F(ConversionJobTest, TraceLinesOfTheCycle) {
              "Read::Wait() success, IOByteCnt() = 524288, Pos = 524288",
              "Read::Wait() success, IOByteCnt() = 524288, Pos = 1048576",
              "Read::Wait() fail, IOByteCnt() = 0, Pos = 1048576",
-             "Analyzer out = 0",  // nothing was read: the held bytes are dropped, no end code
+             "Unreadable: 2048 bytes lost at 1048576",  // only the sector with the fault
              "Read::Wait() success, IOByteCnt() = 360448, Pos = 2457600",
              "Final run, Analyzer out = 4",
          })
