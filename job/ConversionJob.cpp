@@ -279,7 +279,7 @@ void ConversionJob::ProduceOutput(int32_t index) {
                                              outputName +
                                              u"\n\nPlease look into that.\nIs the destination "
                                              u"writable ?\n\nConversion will be aborted\n\n" +
-                                             ErrorText(out.output->lastError));
+                                             ErrorText(out.output->Error()));
         return;
     }
 
@@ -533,7 +533,7 @@ void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
 }
 
 void ConversionJob::ShowWriteFailure(const XString& outputName, uint32_t error, bool direct) {
-    const XString reason = OutputFile::ErrorText(error);
+    const XString reason = ErrorText(error);
     host.Taskbar().SetTaskbarState(kProgressError);
     host.Taskbar().SetTaskbarValue(100, 100);
     host.ProcessMessages();

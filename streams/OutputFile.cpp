@@ -43,10 +43,6 @@ bool OutputFile::SameTarget(const XString& a, const XString& b) {
     return leafA == leafB && !leafA.empty() && IsSameFile(folderA, folderB);
 }
 
-XString OutputFile::ErrorText(uint32_t error) {
-    return XString::FromUtf8(SystemErrorText(error));
-}
-
 bool OutputFile::WrittenInPlace(const XString& targetName) {
     return KindOf(targetName) == TargetKind::Special;
 }

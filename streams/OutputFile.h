@@ -50,8 +50,6 @@ class OutputFile {
     // Whether two output names reach one file: equal names, two names of one existing file, or
     // one name in one folder reached by two paths.
     static bool SameTarget(const XString& a, const XString& b);
-    // The system's text for a Win32 error code ("No space left on device").
-    static XString ErrorText(uint32_t error);
 
   private:
     bool OpenPartial(uint32_t flags);

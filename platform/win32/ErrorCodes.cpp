@@ -4,7 +4,6 @@
 #include <sys/sysmacros.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -86,39 +85,3 @@ void SetLastErrorFromErrno(int error, int fd) {
 }
 
 }  // namespace win32::detail
-
-namespace win32 {
-
-std::string SystemErrorText(DWORD code) {
-    // The errno each code stands for here, so that the text is the system's own.
-    struct Meaning {
-        DWORD code;
-        int error;
-    };
-    static constexpr Meaning kMeanings[] = {
-        {ERROR_FILE_NOT_FOUND, ENOENT},
-        {ERROR_PATH_NOT_FOUND, ENOTDIR},
-        {ERROR_ACCESS_DENIED, EACCES},
-        {ERROR_INVALID_HANDLE, EBADF},
-        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
-        {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
-        {ERROR_WRITE_PROTECT, EROFS},
-        {ERROR_DISK_FULL, ENOSPC},
-        {ERROR_FILE_TOO_LARGE, EFBIG},
-        {ERROR_CRC, EIO},
-        {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
-        {ERROR_FILE_EXISTS, EEXIST},
-        {ERROR_ALREADY_EXISTS, EEXIST},
-        {ERROR_LOCK_VIOLATION, EAGAIN},
-        {ERROR_BROKEN_PIPE, EPIPE},
-        {ERROR_INVALID_FUNCTION, EOPNOTSUPP},
-        {ERROR_INVALID_PARAMETER, EINVAL},
-        {ERROR_NEGATIVE_SEEK, EINVAL},
-    };
-    if (code == STG_E_CSS_SCRAMBLED_SECTOR) return "Copy-protected sector";
-    for (const Meaning& meaning : kMeanings)
-        if (meaning.code == code) return std::strerror(meaning.error);
-    return "System error " + std::to_string(code);
-}
-
-}  // namespace win32

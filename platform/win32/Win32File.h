@@ -18,8 +18,6 @@
 
 #include "platform/win32/Win32Types.h"
 
-#include <string>
-
 namespace win32 {
 
 DWORD GetLastError();
@@ -80,8 +78,6 @@ BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped);
 // FILE_TYPE_DISK for files and block devices, FILE_TYPE_CHAR for character devices and
 // terminals, FILE_TYPE_PIPE for pipes, FIFOs and sockets.
 DWORD GetFileType(HANDLE file);
-// The system's own text for a Win32 error code, for messages ("No space left on device").
-std::string SystemErrorText(DWORD code);
 
 DWORD GetFileAttributesW(const char16_t* fileName);
 BOOL SetFileAttributesW(const char16_t* fileName, DWORD attributes);

@@ -203,8 +203,9 @@ TEST_F(ConversionJobTest, FailedWriteKeepsTheOlderFile) {
         RecordingHost host;
         const ConversionOutcome outcome =
             RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"}, false, OverwritePolicy{false, true});
-        const bool reason = !host.warnings.empty() &&
-                            host.warnings.back().text.find("File too large") != std::string::npos;
+        const bool reason =
+            !host.warnings.empty() &&
+            host.warnings.back().text.find("The file size exceeds the limit") != std::string::npos;
         _exit(static_cast<int>(outcome) * 10 + (host.LastStatus() == "Conversion Aborted") +
               2 * reason);
     }
@@ -253,7 +254,8 @@ TEST_F(ConversionJobTest, FullDiskKeepsTheOlderFile) {
     EXPECT_FALSE(partialLeft);
     EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
     ASSERT_FALSE(host.warnings.empty());
-    EXPECT_NE(host.warnings.back().text.find("No space left on device"), std::string::npos)
+    EXPECT_NE(host.warnings.back().text.find("There is not enough space on the disk."),
+              std::string::npos)
         << host.warnings.back().text;
 }
 

@@ -226,7 +226,7 @@ TEST_F(OutputSafetyRunTest, OutputsThatAreNotFilesOrNamedTwice) {
     run = pwtest::RunCommand(
         {"bash", "-c", shell + "| head -c 1000 >/dev/null; echo \"${PIPESTATUS[0]}\""});
     EXPECT_EQ(run.output, "1\n") << run.errors;
-    EXPECT_NE(run.errors.find("Broken pipe"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("The pipe has been ended."), std::string::npos) << run.errors;
 }
 
 }  // namespace
