@@ -7,15 +7,32 @@ using namespace win32;
 
 namespace {
 
-// What the target is now: absent, a regular file, or something written in place.
+// What the target is now: absent, a regular file, or something written in place. For an
+// existing file, *resolved (when given) receives its path with every link followed, so that a
+// link keeps pointing to the file that is written.
 enum class TargetKind { Absent, Regular, Special };
 
-TargetKind KindOf(const XString& target) {
+XString FollowLinks(const XString& name) {
+    char16_t path[4096];
+    const DWORD length = ResolveLinksW(ApiPathName(name).c_str(), path, 4096);
+    return length > 0 && length < 4096 ? XString(path, length) : name;
+}
+
+TargetKind KindOf(const XString& target, XString* resolved = nullptr) {
     // Opened without access: this neither blocks on a FIFO nor disturbs a device.
     HANDLE probe = CreateFileW(ApiPathName(target).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == InvalidHandleValue()) return TargetKind::Absent;
+    if (probe == InvalidHandleValue()) {
+        // A link to a file not made yet: the file is made where it points.
+        if (resolved != nullptr) *resolved = FollowLinks(*resolved);
+        return TargetKind::Absent;
+    }
     const DWORD type = GetFileType(probe);
+    if (resolved != nullptr && type == FILE_TYPE_DISK) {
+        char16_t path[4096];
+        const DWORD length = GetFinalPathNameByHandleW(probe, path, 4096, 0);
+        if (length > 0 && length < 4096) *resolved = XString(path, length);
+    }
     CloseHandle(probe);
     return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE ? TargetKind::Special
                                                             : TargetKind::Regular;
@@ -51,9 +68,10 @@ XString OutputFile::PartialName(const XString& target) {
     return target + u".packwright-partial";
 }
 
-OutputFile::OutputFile(const XString& targetName, uint32_t flags)
-    : target(targetName), partial(PartialName(targetName)) {
-    if (WrittenInPlace(target)) {
+OutputFile::OutputFile(const XString& targetName, uint32_t flags) : target(targetName) {
+    const TargetKind kind = KindOf(targetName, &target);
+    partial = PartialName(target);
+    if (kind == TargetKind::Special) {
         direct = true;
         stream = std::make_unique<WinAPIFileStream>(target, GENERIC_WRITE,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -1,4 +1,5 @@
 // Renaming, replacing and deleting files by name.
+#include "foundation/XString.h"
 #include "platform/win32/Win32File.h"
 #include "platform/win32/internal/Posix.h"
 
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -107,6 +109,25 @@ BOOL CancelIoEx(HANDLE handle, OVERLAPPED*) {
     if (!file) return 0;
     file->Cancel();
     return 1;
+}
+
+DWORD ResolveLinksW(const char16_t* fileName, char16_t* buffer, DWORD size) {
+    std::string path = detail::ToOsPath(fileName);
+    if (path.empty()) return 0;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        char link[4096];
+        const ssize_t length = ::readlink(path.c_str(), link, sizeof link);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof link) return 0;
+        std::string next(link, static_cast<size_t>(length));
+        path = next[0] == '/' ? next : FolderOf(path) + "/" + next;
+    }
+    XString text = XString::FromOsName(path);
+    if (buffer == nullptr || size <= text.length()) return text.length() + 1;
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.length()] = 0;
+    return text.length();
 }
 
 DWORD GetFileType(HANDLE handle) {

@@ -75,6 +75,9 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowBytes, DWORD 
 // Ends a transfer that waits for data from a pipe, FIFO or device with ERROR_OPERATION_ABORTED.
 // Here it also ends every later transfer of the handle, whatever overlapped names.
 BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped);
+// The name with every symbolic link in its last component followed, also to a file that does not
+// exist yet (length as GetFinalPathNameByHandleW gives it); 0 when it cannot be read.
+DWORD ResolveLinksW(const char16_t* fileName, char16_t* buffer, DWORD size);
 // FILE_TYPE_DISK for files and block devices, FILE_TYPE_CHAR for character devices and
 // terminals, FILE_TYPE_PIPE for pipes, FIFOs and sockets.
 DWORD GetFileType(HANDLE file);

@@ -50,6 +50,16 @@ TEST_F(OutputFileTest, OlderFileStaysUntilCommitAndKeepsItsPermissions) {
     EXPECT_FALSE(fs::exists(dir.Path("o.mpg.packwright-partial")));
 }
 
+TEST_F(OutputFileTest, ALinkKeepsPointingToTheFileWritten) {
+    WriteBytes(dir.Path("real.mpg"), old);
+    fs::create_symlink(dir.Path("real.mpg"), dir.Path("link.mpg"));
+    OutputFile file(dir.Name("link.mpg"), 0);
+    Write(file, fresh);
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE(fs::is_symlink(dir.Path("link.mpg")));
+    EXPECT_EQ(ReadBytes(dir.Path("real.mpg")), fresh);
+}
+
 TEST_F(OutputFileTest, DiscardOrDestructionLeavesTheTargetAsItWas) {
     WriteBytes(dir.Path("o.mpg"), old);
     {
