@@ -515,6 +515,11 @@ void TMainForm::SetProgressBar(ProgressState state, uint32_t position, uint32_t 
     ProgressBar.SetPosition(static_cast<int>(position));
 }
 
+void TMainForm::SetProgressAmount(ProgressState state, uint64_t bytes) {
+    ProgressBar.SetState(BarState(state));
+    ProgressBar.ShowAmount(BytesDoneText(bytes));
+}
+
 void TMainForm::ShowWarning(const XString& caption, const XString& text) {
     vcl::MessageBox(this, text, caption, vcl::MB_OK | vcl::MB_ICONWARNING);
 }

@@ -101,6 +101,7 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     // ConversionHost
     void SetStatusText(const XString& text) override;
     void SetProgressBar(ProgressState state, uint32_t position, uint32_t maximum) override;
+    void SetProgressAmount(ProgressState state, uint64_t bytes) override;
     void ShowWarning(const XString& caption, const XString& text) override;
     bool AskYesNo(const XString& caption, const XString& text) override;
     bool AskOverwrite(const XString& caption, const XString& text, int32_t othersLeft,

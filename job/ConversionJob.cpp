@@ -194,7 +194,9 @@ bool ConversionJob::CheckInputsAndScale() {
             usable = false;
         }
     }
-    host.SetProgressScale(ProgressScaleFor(check->Size()));
+    ProgressScale scale = ProgressScaleFor(check->Size());
+    scale.totalKnown = check->SizeKnown();
+    host.SetProgressScale(scale);
     heldInputs = std::move(check);
     return usable;
 }
@@ -311,7 +313,9 @@ void ConversionJob::RunCycle(OutputState& out) {
         const uint64_t readFrom = input.Pos();
         out.readRequest->Prepare(out.readBuffer.get(), kChunkSize);
         out.readRequest->IssueRead();
-        host.ShowProgress(bytesDone + kChunkSize, progressState);
+        // Without a known size only what was read can be shown, not the chunk under way.
+        host.ShowProgress(host.Scale().totalKnown ? bytesDone + kChunkSize : bytesDone,
+                          progressState);
         if (progressState != kProgressError)
             host.SetStatusText(kStatusProcessing + CurrentMemberName(input));
 

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -45,6 +46,14 @@ class JobInputEdgesTest : public ::testing::Test {
         writer.join();
         EXPECT_EQ(outcome, ConversionOutcome::Completed);
         EXPECT_EQ(host.LastStatus(), "Conversion Completed");
+        // No share of an unknown total, but the bytes done, rising to the whole input.
+        EXPECT_FALSE(host.amounts.empty());
+        EXPECT_TRUE(std::is_sorted(host.amounts.begin(), host.amounts.end()));
+        if (!host.amounts.empty()) {
+            EXPECT_GE(host.amounts.back(), bytes.size());
+        }
+        for (const ShownBar& bar : host.bars)
+            EXPECT_TRUE(bar.position == 0 || bar.position == bar.maximum);
         fs::remove(fifo);
         return ReadBytes(dir / "fifo.mpg");
     }
