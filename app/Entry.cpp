@@ -137,11 +137,15 @@ int PackwrightMain(int argc, char** argv) {
             vcl::terminal::Line(
                 u"packwright: no display, so no window: it runs until the -c switch or Ctrl+C "
                 u"ends it");
+        app.SetOnStopSignal([form = mainForm.get()] { form->StopBySignal(); });
         app.Run();
         // Closing the window before the switch did (a job aborted by it) still ends an
         // unattended run, which reports how its job ended.
-        unattended = mainForm->ClosedBySwitch() || AsksToClose(arguments);
+        unattended =
+            mainForm->ClosedBySwitch() || AsksToClose(arguments) || mainForm->StoppedBySignal();
         outcome = mainForm->LastOutcome();
+        // Stopped before a job could end: nothing was completed.
+        if (mainForm->StoppedBySignal() && !outcome) outcome = ConversionOutcome::Aborted;
         sortForm.reset();
         optionsForm.reset();
         mainForm.reset();

@@ -460,6 +460,17 @@ void TMainForm::FormClose(vcl::TCloseAction&) {
         store.WriteString(u"OpenFolder", OpenDialog.InitialDir.c_str());
 }
 
+void TMainForm::StopBySignal() {
+    stoppedBySignal = true;
+    runOnIdle = false;
+    if (Busy()) {
+        ConvertButtonClick();  // the abort press; the window closes once the job has ended
+        closeOnIdle = true;
+    } else {
+        Close();
+    }
+}
+
 void TMainForm::ApplicationIdle() {
     if (runOnIdle) {
         runOnIdle = false;
@@ -502,6 +513,11 @@ void TMainForm::SetProgressBar(ProgressState state, uint32_t position, uint32_t 
     ProgressBar.SetMax(static_cast<int>(maximum));
     ProgressBar.SetState(BarState(state));
     ProgressBar.SetPosition(static_cast<int>(position));
+}
+
+void TMainForm::SetProgressAmount(ProgressState state, uint64_t bytes) {
+    ProgressBar.SetState(BarState(state));
+    ProgressBar.ShowAmount(BytesDoneText(bytes));
 }
 
 void TMainForm::ShowWarning(const XString& caption, const XString& text) {

@@ -93,10 +93,15 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     std::optional<ConversionOutcome> LastOutcome() const { return lastOutcome; }
     // True when the window was closed by the "c" switch (an unattended run).
     bool ClosedBySwitch() const { return closedBySwitch; }
+    // Ctrl+C, SIGTERM or SIGHUP: a running job is aborted as by the Abort button, then the
+    // window closes.
+    void StopBySignal();
+    bool StoppedBySignal() const { return stoppedBySignal; }
 
     // ConversionHost
     void SetStatusText(const XString& text) override;
     void SetProgressBar(ProgressState state, uint32_t position, uint32_t maximum) override;
+    void SetProgressAmount(ProgressState state, uint64_t bytes) override;
     void ShowWarning(const XString& caption, const XString& text) override;
     bool AskYesNo(const XString& caption, const XString& text) override;
     bool AskOverwrite(const XString& caption, const XString& text, int32_t othersLeft,
@@ -133,6 +138,7 @@ class TMainForm : public vcl::TForm, public ConversionHost {
     bool askBeforeOverwrite = true;
     bool overwriteAnswer = true;
     bool closedBySwitch = false;
+    bool stoppedBySignal = false;
     XString installPath;
     std::optional<ConversionOutcome> lastOutcome;
     TWndMethod savedWindowProc;

@@ -1,6 +1,7 @@
 #include "job/ConversionHost.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -22,6 +23,12 @@ ProgressScale ProgressScaleFor(uint64_t totalBytes) {
     return scale;
 }
 
+XString BytesDoneText(uint64_t bytes) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f MiB read", static_cast<double>(bytes) / (1 << 20));
+    return XString::FromUtf8(text);
+}
+
 ConversionHost::ConversionHost(TaskbarIndicator& indicator) : taskbar(indicator) {}
 
 ConversionHost::~ConversionHost() = default;
@@ -31,7 +38,17 @@ void ConversionHost::SetProgressScale(const ProgressScale& newScale) {
     if (scale.divisor == 0) scale.divisor = 1;
 }
 
+void ConversionHost::SetProgressAmount(ProgressState state, uint64_t) {
+    SetProgressBar(state, 0, 0);
+}
+
 void ConversionHost::ShowProgress(uint64_t bytes, int32_t state) {
+    if (!scale.totalKnown) {
+        SetProgressAmount(BarState(state), bytes);
+        taskbar.SetTaskbarState(bytes != 0 ? state : kProgressNone);
+        ProcessMessages();
+        return;
+    }
     const uint32_t position =
         static_cast<uint32_t>(std::min<uint64_t>(bytes / scale.divisor, scale.maximum));
     SetProgressBar(BarState(state), position, scale.maximum);

@@ -19,8 +19,13 @@
 struct ProgressScale {
     uint64_t divisor = 1;
     uint32_t maximum = 100;
+    // False for inputs read to an end nobody knows beforehand (a pipe, a FIFO, a device): the
+    // bar then shows the bytes done instead of a share.
+    bool totalKnown = true;
 };
 ProgressScale ProgressScaleFor(uint64_t totalBytes);
+// The bytes done of an input without a known size, as the bar shows them: "12.5 MiB read".
+XString BytesDoneText(uint64_t bytes);
 
 class ConversionHost {
   public:
@@ -34,6 +39,9 @@ class ConversionHost {
     // The progress bar as it is to be shown; state is kProgressNormal, kProgressPaused or
     // kProgressError, and position never exceeds maximum.
     virtual void SetProgressBar(ProgressState state, uint32_t position, uint32_t maximum) = 0;
+    // The bar for an input without a known size: no share, but the bytes done. By default an
+    // empty bar.
+    virtual void SetProgressAmount(ProgressState state, uint64_t bytes);
     // A message box with a warning icon and an OK button.
     virtual void ShowWarning(const XString& caption, const XString& text) = 0;
     // A message box with an exclamation icon and the buttons Yes and No; true for Yes.
@@ -50,9 +58,10 @@ class ConversionHost {
     // The nine packet-kind switches of the options window.
     virtual ExtractOptions Switches() = 0;
 
-    // The bar shows bytes / divisor in the bar state of `state` (paused for 3, error for 4,
-    // normal otherwise). Nonzero bytes put the taskbar into `state` and then show the value;
-    // 0 shows the value and then clears the taskbar state. Ends by running pending events.
+    // The bar shows bytes / divisor (or the bytes themselves where the total is unknown) in the bar
+    // state of `state` (paused for 3, error for 4, normal otherwise). Nonzero bytes put the taskbar
+    // into `state` and then show the value; 0 shows the value and then clears the taskbar state.
+    // Ends by running pending events.
     void ShowProgress(uint64_t bytes, int32_t state);
     void SetProgressScale(const ProgressScale& scale);
     const ProgressScale& Scale() const { return scale; }

@@ -6,6 +6,7 @@
 #include "streams/ErrorText.h"
 #include "streams/IORequest.h"
 #include "streams/OpenByName.h"
+#include "streams/OutputFile.h"
 #include "streams/PathAttributes.h"
 #include "streams/WinAPIFileStream.h"
 #include "streams/XMultiFileStream.h"
@@ -45,6 +46,17 @@ bool EveryInputOpen(InputStream& stream, size_t nameCount) {
     return true;
 }
 
+// The index of the first input whose view window lies outside its file (it would convert as
+// an empty input), or -1.
+int32_t WindowOutside(XMultiFileStream& inputs) {
+    for (uint32_t i = 0; i < inputs.MemberCount(); ++i) {
+        XFileStream& member = *inputs.Member(i);
+        const bool windowed = member.Start() != 0 || member.Trim() != 0;
+        if (windowed && member.SizeKnown() && member.Size() == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
 // Whether a file the stream opened is the named file (a prompted name is known only then).
 bool AnyMemberIs(XMultiFileStream& stream, const XString& fileName) {
     for (uint32_t i = 0; i < stream.MemberCount(); ++i)
@@ -73,7 +85,7 @@ const XString& CurrentMemberName(XMultiFileStream& input) {
 // transfer still in flight, go before the buffers and streams they use.
 struct ConversionJob::OutputState {
     std::unique_ptr<InputStream> input;
-    std::unique_ptr<WinAPIFileStream> output;
+    std::unique_ptr<OutputFile> output;
     std::unique_ptr<uint8_t[]> readBuffer;
     // Only when a member is a CDXA file: its sectors' user data, taken from readBuffer.
     std::unique_ptr<CdxaMembers> cdxa;
@@ -84,14 +96,29 @@ struct ConversionJob::OutputState {
     std::unique_ptr<IORequest> writeRequest;
     int currentArea = 0;
     bool writeFailed = false;
+    uint32_t writeError = 0;    // the system's code of the first failed write
+    uint64_t bytesRead = 0;     // input bytes that reached the analyzer
+    uint64_t bytesWritten = 0;  // output bytes the analyzer made
+    bool packHeadersKept = true;
     bool inputStuck = false;
+    bool endOfData = false;  // a read found the end of an input without a known size
+    bool cancelled = false;  // an abort ended a wait for data
 
     uint8_t* Area() { return areas[currentArea].get(); }
+    // Waits for the write in flight; a failure is kept with its reason.
+    bool WaitForWrite() {
+        if (writeRequest->Wait()) return true;
+        if (!writeFailed) writeError = output->Stream().lastError;
+        writeFailed = true;
+        return false;
+    }
 };
 
 ConversionJob::ConversionJob(ConversionHost& jobHost, const FileLists& fileLists,
                              const OverwritePolicy& overwritePolicy)
     : host(jobHost), lists(fileLists), policy(overwritePolicy) {}
+
+ConversionJob::~ConversionJob() = default;
 
 ConversionOutcome ConversionJob::Run() {
     AnswerPrompts();
@@ -108,6 +135,7 @@ ConversionOutcome ConversionJob::Run() {
     }
     if (index < lists.OutputCount()) LeaveWork();
     if (state == JobState::Aborted) host.SetStatusText(kStatusAborted);
+    heldInputs.reset();
     summary.outcome = Outcome();
     return summary.outcome;
 }
@@ -147,14 +175,29 @@ bool ConversionJob::CheckInputsAndScale() {
     bool usable = everyPromptAnswered && EveryInputOpen(*check, names.size());
     if (!usable) {
         ShowFailure(kInaccessibleCaption, kInaccessibleText + FirstInaccessible(names));
+    } else if (const int32_t outside = WindowOutside(*check); outside >= 0) {
+        ShowFailure(kInaccessibleCaption,
+                    u"The window of following input file lies outside the file:\n\n" +
+                        lists.InputName(outside) +
+                        u"\n\nPlease check its start and trim.\n\nConversion will be aborted");
+        usable = false;
     } else {
         XString outputName;
         if (OutputIsAnInput(outputName, *check)) {
             ShowOutputIsInput(outputName);
             usable = false;
+        } else if (OutputNamedTwice(outputName)) {
+            ShowFailure(kOutputErrorCaption,
+                        u"Following output file is named more than once in this job:\n\n" +
+                            outputName +
+                            u"\n\nPlease choose another name.\n\nConversion will be aborted");
+            usable = false;
         }
     }
-    host.SetProgressScale(ProgressScaleFor(check->Size()));
+    ProgressScale scale = ProgressScaleFor(check->Size());
+    scale.totalKnown = check->SizeKnown();
+    host.SetProgressScale(scale);
+    heldInputs = std::move(check);
     return usable;
 }
 
@@ -166,6 +209,26 @@ bool ConversionJob::OutputIsAnInput(XString& outputName, XMultiFileStream& input
             if (outputName == inputName || IsSameFile(outputName, inputName)) return true;
         }
         if (AnyMemberIs(inputs, outputName)) return true;
+    }
+    return false;
+}
+
+// The inputs that make output index, as the user named them.
+XString ConversionJob::InputNamesOf(int32_t index) const {
+    if (lists.OutputCount() != 1) return lists.InputName(index);
+    XString names = lists.InputName(0);
+    for (int32_t i = 1; i < lists.InputCount(); ++i)
+        names += u", " + lists.InputName(i);
+    return names;
+}
+
+// Two outputs that reach one file: the second would silently replace the first.
+bool ConversionJob::OutputNamedTwice(XString& outputName) const {
+    for (int32_t o = 1; o < lists.OutputCount(); ++o) {
+        outputName = lists.OutputName(o);
+        for (int32_t p = 0; p < o; ++p) {
+            if (OutputFile::SameTarget(outputName, lists.OutputName(p))) return true;
+        }
     }
     return false;
 }
@@ -205,14 +268,20 @@ void ConversionJob::ProduceOutput(int32_t index) {
         return;
     }
 
-    out.output = std::make_unique<WinAPIFileStream>(outputName, OpenMode::kReadWriteShared,
-                                                    OpenFlag::kOverlapped);
+    out.output = std::make_unique<OutputFile>(outputName, OpenFlag::kOverlapped);
+    if (out.output->Busy()) {
+        ShowFailure(kOutputErrorCaption,
+                    u"Following output file is being written by another conversion:\n\n" +
+                        outputName +
+                        u"\n\nPlease wait until it has ended.\n\nConversion will be aborted");
+        return;
+    }
     if (!out.output->IsOpen()) {
         ShowFailure(kOutputErrorCaption, u"Following output file cannot be created:\n\n" +
                                              outputName +
                                              u"\n\nPlease look into that.\nIs the destination "
                                              u"writable ?\n\nConversion will be aborted\n\n" +
-                                             ErrorText(out.output->lastError));
+                                             ErrorText(out.output->Error()));
         return;
     }
 
@@ -222,11 +291,13 @@ void ConversionJob::ProduceOutput(int32_t index) {
     } else {
         out.cdxa.reset();
     }
-    out.writeRequest = std::make_unique<IORequest>(out.output.get());
+    out.writeRequest = std::make_unique<IORequest>(&out.output->Stream());
     out.readRequest = std::make_unique<IORequest>(out.input.get());
     out.input->Seek(0);
-    out.output->Seek(0);
-    out.analyzer = std::make_unique<StreamAnalyzer>(host.Switches());
+    if (!out.output->Direct()) out.output->Stream().Seek(0);
+    const ExtractOptions switches = host.Switches();
+    out.packHeadersKept = switches.PackHeaders;
+    out.analyzer = std::make_unique<StreamAnalyzer>(switches);
     out.readBuffer.reset(new uint8_t[kChunkSize]);
     for (auto& area : out.areas)
         area.reset(new uint8_t[StreamAnalyzer::outputAreaSize]);
@@ -238,16 +309,27 @@ void ConversionJob::ProduceOutput(int32_t index) {
 
 void ConversionJob::RunCycle(OutputState& out) {
     XMultiFileStream& input = *out.input;
-    while (!Halted() && input.Pos() < input.Size()) {
+    while (!Halted() && !InputEnded(out)) {
         const uint64_t readFrom = input.Pos();
         out.readRequest->Prepare(out.readBuffer.get(), kChunkSize);
         out.readRequest->IssueRead();
-        host.ShowProgress(bytesDone + kChunkSize, progressState);
+        // Without a known size only what was read can be shown, not the chunk under way.
+        host.ShowProgress(host.Scale().totalKnown ? bytesDone + kChunkSize : bytesDone,
+                          progressState);
         if (progressState != kProgressError)
             host.SetStatusText(kStatusProcessing + CurrentMemberName(input));
 
-        const bool readOk = out.readRequest->Wait();
+        const bool readOk = WaitForRead(out);
         const uint32_t got = out.readRequest->IOByteCnt();
+        if (!readOk && got == 0 && (out.endOfData || out.cancelled)) {
+            if (LogEnabled(Info))
+                Logger::Instance().Log(Info, "Main", "Read::Wait() end of data, Pos = %" PRIu64,
+                                       input.Pos());
+            break;
+        }
+        // The readable pieces of what was read, each after a gap or not.
+        std::vector<SectorReread::Run> pieces;
+        if (got > 0) pieces.push_back({0, got, false});
         if (readOk) {
             if (LogEnabled(Info))
                 Logger::Instance().Log(Info, "Main",
@@ -257,8 +339,10 @@ void ConversionJob::RunCycle(OutputState& out) {
             if (progressState == kProgressError || got != kChunkSize)
                 host.ShowProgress(bytesDone, kProgressNormal);
             progressState = kProgressNormal;
-        } else {
+        } else if (got > 0) {
             ReadFailed(out, got);
+        } else {
+            pieces = RereadSectors(out);
         }
         // A file that shrank under the job leaves nothing to read or skip: going on would loop.
         if (input.Pos() <= readFrom) {
@@ -266,85 +350,178 @@ void ConversionJob::RunCycle(OutputState& out) {
             FailAndStop();
         }
 
-        // No bytes (an unreadable stretch): a structure cut by the gap is dropped, and the
-        // output goes on behind it with no end code in between.
-        const uint8_t* data = out.readBuffer.get();
-        size_t size = got;
-        if (out.cdxa && got > 0) {
-            size = out.cdxa->Unwrap(readFrom, data, got, out.userData.get());
-            data = out.userData.get();
+        // Behind unreadable bytes a structure cut by the gap is dropped, and the output goes on
+        // with no end code in between.
+        if (pieces.empty()) out.analyzer->DropHeld();
+        for (const SectorReread::Run& piece : pieces) {
+            if (piece.afterGap) out.analyzer->DropHeld();
+            if (!AnalyzeAndWrite(out, readFrom + piece.offset, out.readBuffer.get() + piece.offset,
+                                 piece.length))
+                break;
         }
-        uint32_t produced = 0;
-        if (got == 0) {
-            out.analyzer->DropHeld();
-        } else if (size > 0) {  // sectors without data leave nothing to analyze
-            produced = out.analyzer->Analyze(data, static_cast<int32_t>(size), out.Area());
-        }
-        if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
-
-        if (!out.writeRequest->Wait()) {
-            out.writeFailed = true;
-            FailAndStop();
-            continue;
-        }
-        out.writeRequest->Prepare(out.Area(), produced);
-        out.writeRequest->IssueWrite();
         if (host.TakeAbortRequest()) TakeAbort();
-        out.currentArea ^= 1;
     }
+}
+
+// One piece of input through the analyzer into the current area, which is then written while
+// the next is filled. False when the previous write failed.
+bool ConversionJob::AnalyzeAndWrite(OutputState& out, uint64_t at, const uint8_t* data,
+                                    uint32_t length) {
+    size_t size = length;
+    if (out.cdxa) {
+        size = out.cdxa->Unwrap(at, data, length, out.userData.get());
+        data = out.userData.get();
+    }
+    uint32_t produced = 0;
+    if (size > 0)  // sectors without data leave nothing to analyze
+        produced = out.analyzer->Analyze(data, static_cast<int32_t>(size), out.Area());
+    if (LogEnabled(Info)) Logger::Instance().Log(Info, "Main", "Analyzer out = %u", produced);
+    out.bytesRead += length;
+    out.bytesWritten += produced;
+
+    if (!out.WaitForWrite()) {
+        FailAndStop();
+        return false;
+    }
+    out.writeRequest->Prepare(out.Area(), produced);
+    out.writeRequest->IssueWrite();
+    out.currentArea ^= 1;
+    return true;
+}
+
+// A chunk that could not be read at all: its stretch (never beyond the end of the file it lies
+// in) is read again sector by sector, and only unreadable sectors are skipped.
+std::vector<SectorReread::Run> ConversionJob::RereadSectors(OutputState& out) {
+    XMultiFileStream& input = *out.input;
+    const uint32_t readError = input.lastError;
+    XFileStream* member = input.Current();
+    const uint64_t memberSize = member != nullptr ? member->Size() : 0;
+    const uint64_t memberPos = member != nullptr ? member->Pos() : 0;
+    const uint64_t from = input.Pos();
+    const uint32_t stretch =
+        memberPos < memberSize
+            ? static_cast<uint32_t>(std::min<uint64_t>(memberSize - memberPos, kChunkSize))
+            : 0;
+    const SectorReread reread(input, stretch, out.readBuffer.get());
+    bytesDone += stretch;
+    const uint64_t lost = reread.BytesLost();
+    if (LogEnabled(Info)) {
+        Logger::Instance().Log(Info, "Main", "Read::Wait() fail, IOByteCnt() = 0, Pos = %" PRIu64,
+                               from);
+        for (const SectorReread::Loss& loss : reread.Losses())
+            Logger::Instance().Log(Info, "Main", "Unreadable: %" PRIu64 " bytes lost at %" PRIu64,
+                                   loss.length, loss.position);
+    }
+    if (lost > 0 || stretch == 0) {
+        summary.bytesSkipped += lost;
+        input.lastError = reread.FirstError() != 0 ? reread.FirstError() : readError;
+        ShowReadError(out);
+    }
+    return reread.Runs();
+}
+
+// Collects the read. One that does not end at once (a pipe or FIFO whose writer is slow or not
+// there yet) says so on the status and lets events run, so that an abort can end the wait.
+bool ConversionJob::WaitForRead(OutputState& out) {
+    constexpr uint32_t kPatienceMilliseconds = 1000;
+    constexpr uint32_t kSliceMilliseconds = 100;
+    XMultiFileStream& input = *out.input;
+    if (!out.readRequest->Finished(kPatienceMilliseconds)) {
+        host.SetStatusText(u"Waiting for data from: " + CurrentMemberName(input));
+        while (!out.readRequest->Finished(kSliceMilliseconds)) {
+            host.ProcessMessages();
+            if (!out.cancelled && host.TakeAbortRequest()) {
+                TakeAbort();
+                out.cancelled = true;
+                input.CancelIo();
+            }
+        }
+        if (progressState != kProgressError)
+            host.SetStatusText(kStatusProcessing + CurrentMemberName(input));
+    }
+    bool ok = out.readRequest->Wait();
+    const uint32_t got = out.readRequest->IOByteCnt();
+    if (!ok && got == 0 && input.lastError == StreamError::kEndOfData) out.endOfData = true;
+    // A pipe hands over what came before its end; an error after them shows at the next read.
+    if (!ok && got > 0 && !input.SizeKnown()) ok = true;
+    return ok;
+}
+
+// Files are read to their size, measured anew at the end in case they grew; an input without a
+// known size (a pipe) is read until a read finds no more data.
+bool ConversionJob::InputEnded(OutputState& out) {
+    XMultiFileStream& input = *out.input;
+    if (out.endOfData || out.cancelled) return true;
+    if (!input.SizeKnown()) return false;
+    if (input.Pos() < input.Size()) return false;
+    input.Remeasure();
+    if (input.Pos() < input.Size()) return false;
+    out.endOfData = true;
+    return true;
 }
 
 // Shows the error and moves past what could not be read: at most one chunk, never beyond the
 // end of the file the position lies in.
 void ConversionJob::ReadFailed(OutputState& out, uint32_t got) {
-    XMultiFileStream& input = *out.input;
     if (LogEnabled(Info))
         Logger::Instance().Log(Info, "Main", "Read::Wait() fail, IOByteCnt() = %u, Pos = %" PRIu64,
-                               got, input.Pos());
+                               got, out.input->Pos());
+    bytesDone += got;
+    const bool wasError = progressState == kProgressError;
+    ShowReadError(out);
+    if (wasError && got != kChunkSize) host.ShowProgress(bytesDone, kProgressError);
+}
+
+// The status names the file that could not be read, and the progress turns to the error state.
+void ConversionJob::ShowReadError(OutputState& out) {
+    XMultiFileStream& input = *out.input;
     Meet(ConversionOutcome::CompletedWithReadErrors);
     host.SetStatusText((input.lastError == StreamError::kCopyProtectedSector
                             ? XString(u"Error reading copy protected file: ")
                             : XString(u"Error reading file: ")) +
                        CurrentMemberName(input));
-    if (got > 0) {
-        bytesDone += got;
-    } else {
-        XFileStream* member = input.Current();
-        const uint64_t memberSize = member != nullptr ? member->Size() : 0;
-        const uint64_t memberPos = member != nullptr ? member->Pos() : 0;
-        const uint64_t from = input.Pos();
-        if (memberPos < memberSize)
-            input.Seek(from + std::min<uint64_t>(memberSize - memberPos, kChunkSize));
-        const uint64_t skipped = input.Pos() > from ? input.Pos() - from : 0;
-        bytesDone += skipped;
-        summary.bytesSkipped += skipped;
-    }
     if (progressState != kProgressError) {
         progressState = kProgressError;
-        host.ShowProgress(bytesDone, kProgressError);
-    } else if (got != 0 && got != kChunkSize) {
         host.ShowProgress(bytesDone, kProgressError);
     }
 }
 
 void ConversionJob::FinalRun(OutputState& out) {
-    if (!out.writeRequest->Wait()) out.writeFailed = true;
+    out.WaitForWrite();
     const uint32_t produced = out.analyzer->Analyze(nullptr, 0, out.Area());
+    out.bytesWritten += produced;
     out.writeRequest->Prepare(out.Area(), produced);
     out.writeRequest->IssueWrite();
     if (LogEnabled(Info))
         Logger::Instance().Log(Info, "Main", "Final run, Analyzer out = %u", produced);
-    if (!out.writeRequest->Wait()) out.writeFailed = true;
+    out.WaitForWrite();
 }
 
 void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
-    // Cut off whatever an older, longer file of the same name left behind the new data.
-    WinAPIFileStream& output = *out.output;
-    const uint64_t written = output.Pos();
-    output.SetSize(written);
-    if (output.Size() != written) out.writeFailed = true;
-
-    const bool complete = out.input->Pos() == out.input->Size();
+    // Finished, or ended by an abort: the new file takes the name. A failure keeps the old one.
+    XMultiFileStream& input = *out.input;
+    const bool complete =
+        !out.cancelled && (out.endOfData || (input.SizeKnown() && input.Pos() >= input.Size()));
+    const XString outputName = lists.OutputName(index);
+    // Bytes went in and, with pack headers kept, none came out: not one pack was found. Such an
+    // output would be an empty file that claims to be a film.
+    const bool noProgramStream = complete && !out.writeFailed && !out.inputStuck &&
+                                 out.packHeadersKept && out.bytesRead > 0 && out.bytesWritten == 0;
+    if (noProgramStream) {
+        out.output->Discard();
+        Meet(ConversionOutcome::Failed);
+        host.SetStatusText(u"No MPEG program stream found in: " + InputNamesOf(index));
+        return;
+    }
+    if (out.writeFailed) {
+        ShowWriteFailure(outputName, out.writeError, out.output->Direct());
+    } else if (out.inputStuck) {
+        out.output->Discard();
+    } else if (!out.output->Commit()) {
+        out.writeFailed = true;
+        ShowWriteFailure(outputName, out.output->Error(), false);
+    }
+    out.output->Discard();
     if (out.writeFailed || out.inputStuck) FailAndStop();
     if (!complete || out.writeFailed || out.inputStuck) {
         LeaveWork();
@@ -357,6 +534,20 @@ void ConversionJob::FinishOutput(OutputState& out, int32_t index) {
             host.SetStatusText(kStatusCompleted);
         }
     }
+}
+
+void ConversionJob::ShowWriteFailure(const XString& outputName, uint32_t error, bool direct) {
+    const XString reason = ErrorText(error);
+    host.Taskbar().SetTaskbarState(kProgressError);
+    host.Taskbar().SetTaskbarValue(100, 100);
+    host.ProcessMessages();
+    host.ShowWarning(kOutputErrorCaption,
+                     u"Following output file could not be written:\n\n" + outputName + u"\n\n" +
+                         reason +
+                         (direct ? XString(u"\n\nWhat was written before stays there.")
+                                 : XString(u"\n\nNothing was saved under that name; a file that "
+                                           u"was there before is unchanged.")) +
+                         u"\n\nConversion will be aborted");
 }
 
 void ConversionJob::TakeAbort() {

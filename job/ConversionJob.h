@@ -26,8 +26,10 @@
 #include "job/ConversionHost.h"
 #include "job/FileLists.h"
 #include "job/OverwriteRule.h"
+#include "job/SectorReread.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class XMultiFileStream;
@@ -56,6 +58,7 @@ class ConversionJob {
     static constexpr uint32_t kChunkSize = 524288;
 
     ConversionJob(ConversionHost& host, const FileLists& lists, const OverwritePolicy& policy);
+    ~ConversionJob();
     ConversionJob(const ConversionJob&) = delete;
     ConversionJob& operator=(const ConversionJob&) = delete;
 
@@ -70,11 +73,19 @@ class ConversionJob {
     std::vector<XString> MemberNames(int32_t first, int32_t count) const;
     bool CheckInputsAndScale();
     bool OutputIsAnInput(XString& outputName, XMultiFileStream& inputs) const;
+    bool OutputNamedTwice(XString& outputName) const;
+    XString InputNamesOf(int32_t index) const;
     void ShowOutputIsInput(const XString& outputName);
+    void ShowWriteFailure(const XString& outputName, uint32_t error, bool direct);
     void ShowFailure(const XString& caption, const XString& text);
     void ProduceOutput(int32_t index);
     void RunCycle(OutputState& out);
+    bool WaitForRead(OutputState& out);
+    bool InputEnded(OutputState& out);
     void ReadFailed(OutputState& out, uint32_t got);
+    std::vector<SectorReread::Run> RereadSectors(OutputState& out);
+    void ShowReadError(OutputState& out);
+    bool AnalyzeAndWrite(OutputState& out, uint64_t at, const uint8_t* data, uint32_t length);
     void FinalRun(OutputState& out);
     void FinishOutput(OutputState& out, int32_t index);
     void TakeAbort();
@@ -90,6 +101,9 @@ class ConversionJob {
     ConversionSummary summary;
     // Per input, the names it stands for once its prompt is answered (none: cancelled).
     std::vector<std::vector<XString>> inputMembers;
+    // The inputs opened by the check stay open for the job: a FIFO's writer is never left
+    // without a reader between the check and the conversion.
+    std::unique_ptr<XMultiFileStream> heldInputs;
 
     // Whether the job goes on. It moves forward only: a failure stops it; the user's abort stops
     // it too and turns into Aborted once an output is left unfinished or not started (an abort

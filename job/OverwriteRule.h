@@ -14,11 +14,12 @@ struct OverwritePolicy {
     bool overwriteAnswer = true;
 };
 
-// True when the output may be written: no file of that name exists (links followed), or the
-// user answers Yes, or the policy does not ask and answers yes. The question names the output
-// after its text. While it is on screen the progress shows paused; afterwards it shows bytesDone
-// in progressState again. With othersLeft outputs still to come the user may answer for them
-// too: then *forTheRest (when given) becomes the policy that answers without asking.
+// True when the output may be written: no file of that name exists (links followed), it is a
+// device or pipe (written in place, nothing is replaced), or the user answers Yes, or the policy
+// does not ask and answers yes. The question names the output after its text. While it is on
+// screen the progress shows paused; afterwards it shows bytesDone in progressState again. With
+// othersLeft outputs still to come the user may answer for them too: then *forTheRest (when
+// given) becomes the policy that answers without asking.
 bool MayWriteOutput(const XString& outputName, const OverwritePolicy& policy, ConversionHost& host,
                     uint64_t bytesDone, int32_t progressState, int32_t othersLeft = 0,
                     OverwritePolicy* forTheRest = nullptr);

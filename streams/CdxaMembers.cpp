@@ -24,7 +24,8 @@ CdxaMembers::CdxaMembers(XMultiFileStream& input) {
         Member member;
         member.start = start;
         member.size = file.Size();
-        if (IsCdxa(file)) {
+        // A pipe cannot be read ahead without losing what was read: it is taken as it comes.
+        if (file.SizeKnown() && IsCdxa(file)) {
             member.sectors = std::make_unique<CdxaUnwrapper>();
             any = true;
         }

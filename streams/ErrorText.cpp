@@ -30,6 +30,8 @@ XString ErrorText(uint32_t errorCode) {
             return u"The filename or extension is too long.";
         case win32::ERROR_FILE_TOO_LARGE:
             return u"The file size exceeds the limit allowed and cannot be saved.";
+        case win32::ERROR_BROKEN_PIPE:
+            return u"The pipe has been ended.";
         case win32::ERROR_DIRECTORY:
             return u"The directory name is invalid.";
         default:

@@ -68,6 +68,11 @@ bool IORequest::Wait(uint32_t* previousWaits) {
     return answer;
 }
 
+bool IORequest::Finished(uint32_t milliseconds) {
+    if (done || overlapped.hEvent == nullptr) return true;
+    return win32::WaitForSingleObject(overlapped.hEvent, milliseconds) == win32::WAIT_OBJECT_0;
+}
+
 bool IORequest::AdoptBlock(void* block) {
     if (ownedBlock != nullptr) return false;
     ownedBlock = block;

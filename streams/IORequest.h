@@ -45,6 +45,8 @@ class IORequest {
     // IOByteCnt() then holds the bytes moved (0 after a failure at issue time). previousWaits
     // receives how often Wait ran since Prepare; waiting again does no I/O.
     bool Wait(uint32_t* previousWaits = nullptr);
+    // Whether the transfer has ended, waiting at most that long; it is not collected (Wait).
+    bool Finished(uint32_t milliseconds);
     uint32_t IOByteCnt() const { return transferred; }
     uint32_t Requested() const { return requested; }
     // Takes the block (allocated with malloc) when none is held; false leaves it the caller's.

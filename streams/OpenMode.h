@@ -24,4 +24,8 @@ constexpr uint32_t kOverlapped = 0x40000000;  // transfers with a request run in
 namespace StreamError {
 // A read from a copy-protected disc sector that the drive refused (in lastError).
 constexpr uint32_t kCopyProtectedSector = 0x80030309;
+// A read found no more data: a pipe whose writer has gone.
+constexpr uint32_t kEndOfData = 38;
+// A transfer ended by CancelIo.
+constexpr uint32_t kCancelled = 995;
 }  // namespace StreamError

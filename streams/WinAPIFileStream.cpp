@@ -12,6 +12,8 @@ using namespace win32;
 
 static_assert(OpenFlag::kOverlapped == FILE_FLAG_OVERLAPPED);
 static_assert(StreamError::kCopyProtectedSector == STG_E_CSS_SCRAMBLED_SECTOR);
+static_assert(StreamError::kEndOfData == ERROR_HANDLE_EOF);
+static_assert(StreamError::kCancelled == ERROR_OPERATION_ABORTED);
 
 namespace {
 
@@ -254,6 +256,14 @@ bool WinAPIFileStream::WaitRequest(IORequest* req, uint32_t* transferred) {
     if (transferred != nullptr) *transferred = moved;
     if (!ok) lastError = GetLastError();
     return ok != 0;
+}
+
+bool WinAPIFileStream::SizeKnown() {
+    return handle == nullptr || GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+void WinAPIFileStream::CancelIo() {
+    if (handle != nullptr) CancelIoEx(handle, nullptr);
 }
 
 bool WinAPIFileStream::ControlCode(uint32_t code, void* in, uint64_t inSize, void* out,

@@ -52,6 +52,8 @@ class WinAPIFileStream : public XFileStream {
     void InitRequest(IORequest* req) override;
     bool CompleteRequest(IORequest* req) override;
     bool WaitRequest(IORequest* req, uint32_t* transferred) override;
+    bool SizeKnown() override;
+    void CancelIo() override;
 
     // DeviceIoControl on the handle, overlapped-aware. Throws ControlCodeError when the stream
     // is overlapped and req has no event.

@@ -87,6 +87,10 @@ class XFileStream {
     virtual void InitRequest(IORequest* req);
     virtual bool CompleteRequest(IORequest* req);
     virtual bool WaitRequest(IORequest* req, uint32_t* transferred);
+    // False for pipes, FIFOs and devices, whose end shows only when it is read.
+    virtual bool SizeKnown() { return true; }
+    // Ends a transfer that waits for data (a pipe without a writer); later ones end too.
+    virtual void CancelIo() {}
 
     // Win32 error code of the last failed call; 0 after construction.
     uint32_t lastError = 0;

@@ -148,6 +148,21 @@ uint32_t XMultiFileStream::Read(void* buffer, uint32_t count, IORequest* req) {
         memberEnd = currentStart + current->Size();
     }
     uint64_t remaining = memberEnd > position ? memberEnd - position : 0;
+    const bool openEnded = currentIndex + 1 == members.Count() && !current->SizeKnown();
+    if (openEnded) {
+        // Read to its end: the joined size follows the position (CompleteRequest, or here).
+        uint32_t result = current->Read(buffer, count, req);
+        lastError = current->lastError;
+        if (req != nullptr) {
+            pendingRemaining = -1;
+            if (result == kFailed32 && lastError == win32::ERROR_IO_PENDING &&
+                current->isOverlapped)
+                return kFailed32;
+        }
+        position = currentStart + current->Pos();
+        totalSize = std::max(totalSize, position);
+        return result;
+    }
     if (remaining >= count) {
         uint32_t result = current->Read(buffer, count, req);
         lastError = current->lastError;
@@ -435,6 +450,23 @@ IORequest* XMultiFileStream::InitRequestWithEvent(IORequest* req) {
 
 void XMultiFileStream::InitRequest(IORequest* req) {
     if (current != nullptr) current->InitRequest(req);
+}
+
+bool XMultiFileStream::SizeKnown() {
+    for (uint32_t i = 0; i < members.Count(); ++i)
+        if (!members.Get(i)->SizeKnown()) return false;
+    return true;
+}
+
+void XMultiFileStream::CancelIo() {
+    if (current != nullptr) current->CancelIo();
+}
+
+void XMultiFileStream::Remeasure() {
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < members.Count(); ++i)
+        total += members.Get(i)->Size();
+    totalSize = std::max(total, position);
 }
 
 bool XMultiFileStream::WaitRequest(IORequest* req, uint32_t* transferred) {

@@ -72,6 +72,12 @@ class XMultiFileStream : public XFileStream {
     void InitRequest(IORequest* req) override;
     bool CompleteRequest(IORequest* req) override;
     bool WaitRequest(IORequest* req, uint32_t* transferred) override;
+    // Every member's size is known. One that is not (a pipe) is read to its end when it is the
+    // last member; the joined size then grows with what was read.
+    bool SizeKnown() override;
+    void CancelIo() override;
+    // Takes the members' sizes anew, for files that grew while they were read.
+    void Remeasure();
 
     virtual XFileStream* FindByHandle(StreamHandle h);
     // Creates one member stream (never null; its open may have failed) from the first

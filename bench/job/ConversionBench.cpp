@@ -1,7 +1,9 @@
 // A whole conversion of a 1 GiB DVD-like input through the job with a quiet host, against
 // `cat input > output` and `ffmpeg ... -c copy -f vob output` of the same file in the same run
 // (input in the page cache, outputs in /dev/shm where there is one, the three alternating in
-// random order). Prints the ratios of the best
+// random order). The job's time includes what keeps an older output safe: writing beside the
+// target, flushing the data to the disk and renaming it over the target. Prints the ratios of
+// the best
 // times (targets: job <= 1.2 x cat, ffmpeg >= 3 x job) and the peak memory of a process that
 // runs only the conversion (target < 64 MiB); --check makes a missed target fail the program.
 //

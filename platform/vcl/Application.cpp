@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "foundation/Logger.h"
+#include "platform/os/StopSignals.h"
 #include "platform/vcl/DisplayProbe.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/MessageBox.h"
@@ -79,6 +81,7 @@ class IdleHook : public QObject {
 };
 
 std::unique_ptr<IdleHook> idleHook;
+std::unique_ptr<QSocketNotifier> stopWatcher;
 
 bool toolkitStarting = false;
 
@@ -131,6 +134,8 @@ bool TApplication::Initialized() const {
 
 void TApplication::Finish() {
     idleHook.reset();
+    stopWatcher.reset();
+    onStop_ = nullptr;
     onIdle_ = nullptr;
     terminal::EndProgressLine();
     delete QApplication::instance();
@@ -196,6 +201,17 @@ void TApplication::SetOnIdle(std::function<void()> onIdle) {
                                               [this] { return inMainLoop_ && nestedLoops_ == 0; });
         if (inMainLoop_) idleHook->Arm();
     }
+}
+
+void TApplication::SetOnStopSignal(std::function<void()> onStop) {
+    onStop_ = std::move(onStop);
+    if (stopWatcher || !Initialized()) return;
+    const int fd = os::stopsignals::Install();
+    if (fd < 0) return;
+    stopWatcher = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(stopWatcher.get(), &QSocketNotifier::activated, [this] {
+        if (os::stopsignals::Take() != 0 && onStop_) Guard(onStop_);
+    });
 }
 
 void TApplication::RunIdle() {

@@ -73,6 +73,11 @@ class TApplication {
     // function removes the hook.
     void SetOnIdle(std::function<void()> onIdle);
 
+    // Ctrl+C, SIGTERM and SIGHUP: onStop runs in the event loop (also inside
+    // ProcessMessages) once the first of them came; a second ends the process
+    // at once. Call after Initialize.
+    void SetOnStopSignal(std::function<void()> onStop);
+
     // The application event hook: receives every exception that leaves an
     // event handler. Without it ShowException shows the exception.
     std::function<void(const Exception&)> OnException;
@@ -112,6 +117,7 @@ class TApplication {
     bool inMainLoop_ = false;
     int nestedLoops_ = 0;
     std::function<void()> onIdle_;
+    std::function<void()> onStop_;
     int programArgc_ = 1;
 };
 

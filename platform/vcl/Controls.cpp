@@ -458,6 +458,7 @@ int TProgressBar::Max() const {
     return bar_->maximum();
 }
 void TProgressBar::SetMax(int max) {
+    ShowPercentage();
     bar_->setMaximum(max);
 }
 int TProgressBar::Position() const {
@@ -465,6 +466,7 @@ int TProgressBar::Position() const {
 }
 
 void TProgressBar::SetPosition(int position) {
+    ShowPercentage();
     bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum()));
     // The percentage once there is progress; an empty bar stays plain.
     bar_->setTextVisible(bar_->value() > bar_->minimum());
@@ -485,6 +487,21 @@ void TProgressBar::SetState(TProgressBarState state) {
         }
     }
     Echo();
+}
+
+void TProgressBar::ShowAmount(const XString& text) {
+    amountShown_ = true;
+    bar_->setRange(0, 1);
+    bar_->setValue(0);
+    bar_->setFormat(ToQt(text));
+    bar_->setTextVisible(true);
+    if (Application().TerminalMode()) terminal::Amount(text);
+}
+
+void TProgressBar::ShowPercentage() {
+    if (!amountShown_) return;
+    amountShown_ = false;
+    bar_->setFormat(QStringLiteral("%p%"));
 }
 
 void TProgressBar::Echo() {

@@ -193,10 +193,15 @@ class TProgressBar : public TControl {
     void SetPosition(int position);
     TProgressBarState State() const { return state_; }
     void SetState(TProgressBarState state);
+    // An empty bar carrying a text instead of its percentage (bytes done where no total is
+    // known); the next SetMax or SetPosition brings the percentage back.
+    void ShowAmount(const XString& text);
 
   private:
     void Echo();
+    void ShowPercentage();
     QProgressBar* bar_;
+    bool amountShown_ = false;
     TProgressBarState state_ = TProgressBarState::Normal;
 };
 

@@ -15,6 +15,7 @@ XString lastStatus;
 bool progressOpen = false;
 int lastPercent = -1;
 ProgressState lastState = ProgressState::Normal;
+std::string lastAmount;
 
 void ClearProgressLine() {
     if (!progressOpen) return;
@@ -38,6 +39,12 @@ std::string Tidy(const XString& text) {
 }
 
 void RedrawProgress() {
+    if (!lastAmount.empty()) {
+        std::fprintf(stderr, "\r\033[K%s", lastAmount.c_str());
+        std::fflush(stderr);
+        progressOpen = true;
+        return;
+    }
     if (lastPercent < 0) return;
     constexpr int width = 30;
     const int filled = lastPercent * width / 100;
@@ -68,6 +75,7 @@ void StatusText(const XString& text) {
 
 void Progress(int64_t position, int64_t maximum, ProgressState state) {
     if (!isatty(STDERR_FILENO)) return;
+    lastAmount.clear();
     int percent = 0;
     if (maximum > 0 && position > 0)
         percent = static_cast<int>(position >= maximum ? 100 : position * 100 / maximum);
@@ -83,10 +91,19 @@ void Progress(int64_t position, int64_t maximum, ProgressState state) {
     RedrawProgress();
 }
 
+void Amount(const XString& text) {
+    if (!isatty(STDERR_FILENO)) return;
+    std::string shown = text.ToUtf8();
+    if (shown == lastAmount && progressOpen) return;
+    lastAmount = std::move(shown);
+    RedrawProgress();
+}
+
 void EndProgressLine() {
     if (progressOpen) std::fputc('\n', stderr);
     progressOpen = false;
     lastPercent = -1;
+    lastAmount.clear();
 }
 
 int Ask(const XString& text, const XString& caption, bool question) {

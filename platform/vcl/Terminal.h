@@ -20,6 +20,8 @@ void StatusText(const XString& text);
 void Progress(int64_t position, int64_t maximum, ProgressState state);
 
 // Ends an open progress line so that the next output starts on a new line.
+// A progress line that is a text (the bytes done of an input without a known size).
+void Amount(const XString& text);
 void EndProgressLine();
 
 // Writes "caption: text"; for a question asks Yes or No on standard input

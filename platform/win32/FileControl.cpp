@@ -78,7 +78,8 @@ BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* newP
                       DWORD moveMethod) {
     std::shared_ptr<FileObject> file = detail::FileFor(handle);
     if (!file) return 0;
-    if (!file->seekable) {
+    // A pipe's pointer only counts what went through: it moves, but has no end to start from.
+    if (!file->seekable && moveMethod == FILE_END) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return 0;
     }

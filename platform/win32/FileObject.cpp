@@ -1,5 +1,6 @@
 #include "platform/win32/internal/Posix.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +29,50 @@ void FileObject::Close() {
     closing_.notify_all();
     if (worker_) worker_->Stop();
     ::close(fd);  // also drops the sharing locks of this open
+}
+
+void FileObject::Cancel() {
+    cancelled_ = true;
+}
+
+bool FileObject::WaitReadable() {
+    constexpr int kSliceMilliseconds = 100;  // how soon a cancel or close is seen
+    for (;;) {
+        if (cancelled_) return false;
+        {
+            std::lock_guard lock(mutex_);
+            if (isClosing_) return false;
+        }
+        struct pollfd watch {};
+        watch.fd = fd;
+        watch.events = POLLIN;
+        const int ready = ::poll(&watch, 1, kSliceMilliseconds);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;  // the read will tell what is wrong
+    }
+}
+
+TransferResult FileObject::ReadStream(const Transfer& transfer) {
+    TransferResult result;
+    auto* bytes = static_cast<char*>(transfer.buffer);
+    while (result.bytes < transfer.count) {
+        if (!WaitReadable()) {
+            if (result.bytes == 0) result.error = ERROR_OPERATION_ABORTED;
+            break;
+        }
+        ssize_t moved = ::read(fd, bytes + result.bytes, transfer.count - result.bytes);
+        if (moved < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            if (result.bytes == 0) result.error = ErrorFromErrno(errno, fd);
+            break;
+        }
+        if (moved == 0) {  // the writer has gone: what came is the rest
+            result.endOfFile = result.bytes == 0;
+            break;
+        }
+        result.bytes += static_cast<DWORD>(moved);
+    }
+    return result;
 }
 
 IoWorker& FileObject::Worker() {
@@ -62,6 +107,7 @@ TransferResult FileObject::Execute(const Transfer& transfer) {
             }
         }
     }
+    if (!transfer.isWrite && !seekable) return ReadStream(transfer);
     auto* bytes = static_cast<char*>(transfer.buffer);
     while (result.bytes < transfer.count) {
         size_t left = transfer.count - result.bytes;
@@ -88,7 +134,7 @@ TransferResult FileObject::Execute(const Transfer& transfer) {
             break;
         }
         result.bytes += static_cast<DWORD>(moved);
-        if (!seekable) break;  // pipes and terminals hand over what they have
+        if (!seekable && !transfer.isWrite) break;  // pipes and terminals hand over what they have
     }
     return result;
 }

@@ -62,6 +62,9 @@ void KeepFileSizeLimitAnError() {
         struct sigaction current {};
         if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
             signal(SIGXFSZ, SIG_IGN);
+        // Likewise a pipe whose reader has gone: ERROR_BROKEN_PIPE.
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGPIPE, SIG_IGN);
     });
 }
 
@@ -128,6 +131,15 @@ HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMod
         return Fail(ERROR_ACCESS_DENIED);
 
     int flags = read || write ? (write ? O_RDWR : O_RDONLY) : O_PATH;
+    // Devices and pipes are opened for exactly what was asked: a read end of a pipe that is only
+    // written would keep it from ever breaking.
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (write && !read && exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+        flags = O_WRONLY;
+    // A FIFO without a writer must not block the open; reads wait for data instead, and can be
+    // cancelled there.
+    if (read && !write && exists && S_ISFIFO(existing.st_mode)) flags |= O_NONBLOCK;
     bool create = creationDisposition == CREATE_NEW || creationDisposition == CREATE_ALWAYS ||
                   creationDisposition == OPEN_ALWAYS;
     bool existed = false;

@@ -58,6 +58,30 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoCla
 // its length; when buffer is too small, returns the size needed including the NUL.
 DWORD GetFinalPathNameByHandleW(HANDLE file, char16_t* buffer, DWORD size, DWORD flags);
 
+// Renames a file in one step; with MOVEFILE_REPLACE_EXISTING an existing target is replaced
+// (readers see the old or the new file, never a mix); MOVEFILE_WRITE_THROUGH returns only when
+// the new name is on the disk.
+BOOL MoveFileExW(const char16_t* existingName, const char16_t* newName, DWORD flags);
+// Puts replacement in the place of the existing file replaced, which keeps its attributes (here:
+// permission bits and, where allowed, owner and group). No backup; flags and reserved must be 0
+// or null.
+BOOL ReplaceFileW(const char16_t* replaced, const char16_t* replacement, const char16_t* backup,
+                  DWORD flags, void* exclude, void* reserved);
+BOOL DeleteFileW(const char16_t* fileName);
+// Byte-range locks between processes; they end when the handle is closed. Here they are
+// advisory: they keep out other lockers, not readers and writers.
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowBytes, DWORD highBytes,
+                OVERLAPPED* overlapped);
+// Ends a transfer that waits for data from a pipe, FIFO or device with ERROR_OPERATION_ABORTED.
+// Here it also ends every later transfer of the handle, whatever overlapped names.
+BOOL CancelIoEx(HANDLE file, OVERLAPPED* overlapped);
+// The name with every symbolic link in its last component followed, also to a file that does not
+// exist yet (length as GetFinalPathNameByHandleW gives it); 0 when it cannot be read.
+DWORD ResolveLinksW(const char16_t* fileName, char16_t* buffer, DWORD size);
+// FILE_TYPE_DISK for files and block devices, FILE_TYPE_CHAR for character devices and
+// terminals, FILE_TYPE_PIPE for pipes, FIFOs and sockets.
+DWORD GetFileType(HANDLE file);
+
 DWORD GetFileAttributesW(const char16_t* fileName);
 BOOL SetFileAttributesW(const char16_t* fileName, DWORD attributes);
 

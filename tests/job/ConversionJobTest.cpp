@@ -196,13 +196,15 @@ TEST_F(ConversionJobTest, UncreatableOutputEndsTheJob) {
     EXPECT_FALSE(fs::exists(dir / "b.mpg"));
 }
 
-// The child process runs the job under a file-size limit; its exit code tells the outcome and
-// whether the status ended in "Conversion Aborted".
-TEST_F(ConversionJobTest, FailedWriteKeepsWhatWasWritten) {
+// The child process runs the job under a file-size limit; its exit code tells the outcome, whether
+// the status ended in "Conversion Aborted" and whether the warning gave the system's reason.
+TEST_F(ConversionJobTest, FailedWriteKeepsTheOlderFile) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs fork and a file-size limit (setrlimit), which Windows has not";
 #else
-    const Bytes a = WriteDvdLike(dir / "a.vob", 1500);
+    WriteDvdLike(dir / "a.vob", 1500);
+    const Bytes old(5000, 0x42);
+    WriteBytes(dir / "a.mpg", old);
     constexpr rlim_t limit = 1 << 20;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -211,18 +213,66 @@ TEST_F(ConversionJobTest, FailedWriteKeepsWhatWasWritten) {
         const rlimit size{limit, limit};
         setrlimit(RLIMIT_FSIZE, &size);
         RecordingHost host;
-        const ConversionOutcome outcome = RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"});
-        _exit(static_cast<int>(outcome) * 10 + (host.LastStatus() == "Conversion Aborted"));
+        const ConversionOutcome outcome =
+            RunJob(host, {dir / "a.vob"}, {dir / "a.mpg"}, false, OverwritePolicy{false, true});
+        const bool reason =
+            !host.warnings.empty() &&
+            host.warnings.back().text.find("The file size exceeds the limit") != std::string::npos;
+        _exit(static_cast<int>(outcome) * 10 + (host.LastStatus() == "Conversion Aborted") +
+              2 * reason);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ConversionOutcome::Failed) * 10 + 1);
-    const Bytes written = ReadBytes(dir / "a.mpg");
-    const Bytes whole = ExpectedOutput(a, {a.size()});
-    ASSERT_GT(written.size(), kChunk);
-    ASSERT_LE(written.size(), limit);
-    EXPECT_TRUE(std::equal(written.begin(), written.end(), whole.begin()));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ConversionOutcome::Failed) * 10 + 3);
+    EXPECT_EQ(ReadBytes(dir / "a.mpg"), old);
+    EXPECT_FALSE(fs::exists(dir / "a.mpg.packwright-partial"));
+#endif
+}
+
+TEST_F(ConversionJobTest, OneOutputNamedTwiceIsRefusedBeforeAnythingIsWritten) {
+    WriteDvdLike(dir / "a.vob", 10);
+    WriteDvdLike(dir / "b.vob", 10);
+    fs::create_directory(dir / "sub");
+    const Paths twice[] = {{dir / "o.mpg", dir / "o.mpg"}, {dir / "o.mpg", dir / "sub/../o.mpg"}};
+    for (const Paths& outputs : twice) {
+        SCOPED_TRACE(outputs[1].string());
+        RecordingHost host;
+        EXPECT_EQ(RunJob(host, {dir / "a.vob", dir / "b.vob"}, outputs), ConversionOutcome::Failed);
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_NE(host.warnings[0].text.find("named more than once"), std::string::npos);
+        EXPECT_NE(host.warnings[0].text.find(outputs[1].string()), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "o.mpg"));
+    }
+}
+
+// A small file system of its own shows a full disk; where none can be mounted the test skips.
+TEST_F(ConversionJobTest, FullDiskKeepsTheOlderFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mounts a small tmpfs, which Windows has not";
+#else
+    const fs::path small = dir / "small";
+    fs::create_directory(small);
+    if (RunCommand({"mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small.string()}).exitCode !=
+        0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const Bytes old(300000, 0x42);
+    WriteBytes(small / "o.mpg", old);
+    WriteDvdLike(dir / "a.vob", 1500);
+    RecordingHost host;
+    const ConversionOutcome outcome =
+        RunJob(host, {dir / "a.vob"}, {small / "o.mpg"}, false, OverwritePolicy{false, true});
+    const Bytes after = ReadBytes(small / "o.mpg");
+    const bool partialLeft = fs::exists(small / "o.mpg.packwright-partial");
+    RunCommand({"umount", small.string()});
+    EXPECT_EQ(outcome, ConversionOutcome::Failed);
+    EXPECT_EQ(after, old);
+    EXPECT_FALSE(partialLeft);
+    EXPECT_EQ(host.LastStatus(), "Conversion Aborted");
+    ASSERT_FALSE(host.warnings.empty());
+    EXPECT_NE(host.warnings.back().text.find("There is not enough space on the disk."),
+              std::string::npos)
+        << host.warnings.back().text;
 #endif
 }
 
@@ -404,6 +454,28 @@ TEST_F(ConversionJobTest, CancelledPromptIsAnInaccessibleInput) {
     EXPECT_FALSE(fs::exists(dir / "a.vob.mpg"));
 }
 
+// A fault in the middle of a chunk costs its one sector: the bytes before and after it in the
+// same chunk reach the output.
+TEST_F(ConversionJobTest, OnlyTheUnreadableSectorIsLost) {
+    const Bytes a = WriteDvdLike(dir / "a.vob", 1200);
+    const uint64_t bad = kChunk + 100 * 2048 + 77;
+    win32::testhooks::ReadFault fault;
+    fault.offset = bad;
+    fault.length = 1;
+    fault.error = win32::ERROR_CRC;
+    ASSERT_TRUE(win32::testhooks::AddReadFault(
+        XString::FromOsName((dir / "a.vob").string()).c_str(), fault));
+    RecordingHost host;
+    ConversionJob job(host, {ListText({dir / "a.vob"}), ListText({dir / "a.mpg"}), false}, {});
+    EXPECT_EQ(job.Run(), ConversionOutcome::CompletedWithReadErrors);
+    EXPECT_EQ(job.Summary().bytesSkipped, 2048u);
+    EXPECT_TRUE(host.SawStatus("Error reading file: " + (dir / "a.vob").string()));
+    const Bytes written = ReadBytes(dir / "a.mpg");
+    EXPECT_EQ(written, ExpectedOutput(a, {a.size()}, {{bad, 1}}));
+    // Against the whole chunk skipped: far more of the input is there.
+    EXPECT_GT(written.size(), ExpectedOutput(a, {a.size()}).size() - 3 * 2048);
+}
+
 // The trace goes to standard error; a child process with the Info level on writes it to a file.
 TEST_F(ConversionJobTest, TraceLinesOfTheCycle) {
 #ifdef _WIN32
@@ -436,7 +508,7 @@ TEST_F(ConversionJobTest, TraceLinesOfTheCycle) {
              "Read::Wait() success, IOByteCnt() = 524288, Pos = 524288",
              "Read::Wait() success, IOByteCnt() = 524288, Pos = 1048576",
              "Read::Wait() fail, IOByteCnt() = 0, Pos = 1048576",
-             "Analyzer out = 0",  // nothing was read: the held bytes are dropped, no end code
+             "Unreadable: 2048 bytes lost at 1048576",  // only the sector with the fault
              "Read::Wait() success, IOByteCnt() = 360448, Pos = 2457600",
              "Final run, Analyzer out = 4",
          })

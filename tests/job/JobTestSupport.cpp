@@ -50,8 +50,19 @@ Bytes ExpectedOutput(const Bytes& joined, const std::vector<uint64_t>& memberSiz
             return pos < u.offset + u.length && u.offset < pos + length;
         });
         if (fails) {
-            analyzer.DropHeld();
-            pos = std::min(pos + chunk, memberEnd(pos));
+            // Read again sector by sector: only sectors touching an unreadable range are lost.
+            const uint64_t end = std::min(pos + chunk, memberEnd(pos));
+            for (uint64_t sector = pos; sector < end; sector += 2048) {
+                const uint64_t size = std::min<uint64_t>(2048, end - sector);
+                const bool lost = std::any_of(unreadable.begin(), unreadable.end(), [&](auto& u) {
+                    return sector < u.offset + u.length && u.offset < sector + size;
+                });
+                if (lost)
+                    analyzer.DropHeld();
+                else
+                    run(joined.data() + sector, size);
+            }
+            pos = end;
         } else {
             run(joined.data() + pos, length);
             pos += length;

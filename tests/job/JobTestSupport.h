@@ -28,8 +28,9 @@ struct Unreadable {
 };
 
 // The output of the job for the joined bytes of inputs whose sizes are memberSizes: chunks of
-// the job's size from the start; a chunk touching an unreadable range drops what the analyzer
-// holds and moves on by a chunk at most, never beyond the end of its member. stopAfterChunks (if
+// the job's size from the start; a chunk touching an unreadable range is read again in sectors of
+// 2,048 bytes, never beyond the end of its member, and each sector touching the range drops what
+// the analyzer holds and is left out. stopAfterChunks (if
 // not 0) ends the input early, as an abort does.
 Bytes ExpectedOutput(const Bytes& joined, const std::vector<uint64_t>& memberSizes,
                      const std::vector<Unreadable>& unreadable = {}, size_t stopAfterChunks = 0);

@@ -31,6 +31,7 @@ class RecordingHost : public ConversionHost {
     void SetProgressBar(ProgressState state, uint32_t position, uint32_t maximum) override {
         bars.push_back({state, position, maximum});
     }
+    void SetProgressAmount(ProgressState, uint64_t bytes) override { amounts.push_back(bytes); }
     void ShowWarning(const XString& caption, const XString& text) override {
         warnings.push_back({caption.ToUtf8(), text.ToUtf8()});
     }
@@ -51,6 +52,7 @@ class RecordingHost : public ConversionHost {
 
     std::vector<std::string> statusTexts;
     std::vector<ShownBar> bars;
+    std::vector<uint64_t> amounts;  // bytes done shown for inputs without a known size
     std::vector<ShownBox> warnings;
     std::vector<ShownBox> questions;
     std::vector<bool> answers;  // answers to the questions in turn; No once they run out

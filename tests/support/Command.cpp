@@ -218,4 +218,24 @@ void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& b
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+std::vector<std::string> UnattendedPackwright(const std::filesystem::path& home,
+                                              const std::vector<std::string>& arguments,
+                                              const std::vector<std::string>& environment) {
+    std::vector<std::string> command = {"env",
+                                        "-u",
+                                        "DISPLAY",
+                                        "-u",
+                                        "WAYLAND_DISPLAY",
+                                        "-u",
+                                        "QT_QPA_PLATFORM",
+                                        "-u",
+                                        "DBUS_SESSION_BUS_ADDRESS",
+                                        "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                        "XDG_STATE_HOME=" + (home / "state").string()};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.push_back(std::string(PW_TEST_BINARY_DIR) + "/packwright");
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 }  // namespace pwtest

@@ -32,6 +32,12 @@ bool TryCreateSymlink(const std::filesystem::path& target, const std::filesystem
 // Why links cannot be made on this platform, for the tests that skip.
 extern const char* const kNoSymlinksReason;
 
+// The command that runs the packwright executable with arguments as a server would: no display,
+// no session bus, settings and state below home; environment adds NAME=VALUE words.
+std::vector<std::string> UnattendedPackwright(const std::filesystem::path& home,
+                                              const std::vector<std::string>& arguments,
+                                              const std::vector<std::string>& environment = {});
+
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,8 @@ class FileObject : public KernelObject {
     IoWorker& Worker();
     IoWorker* ExistingWorker();
     void Close() override;
+    // Ends the transfer that waits for data on a pipe, and every later one.
+    void Cancel();
 
     const int fd;
     const bool overlapped;
@@ -73,6 +76,12 @@ class FileObject : public KernelObject {
 
   private:
     bool SleepUnlessClosing(DWORD milliseconds);
+    // Waits until a pipe or device has data or has ended; false when cancelled or closing.
+    bool WaitReadable();
+    // A pipe or device: read until the count is filled or the writer has gone.
+    TransferResult ReadStream(const Transfer& transfer);
+
+    std::atomic<bool> cancelled_{false};
 
     std::mutex mutex_;
     std::condition_variable closing_;

@@ -20,21 +20,8 @@ class UnattendedRunTest : public ::testing::Test {
     // environment: more NAME=VALUE words for env, after the display is unset.
     pwtest::CommandResult Packwright(const std::vector<std::string>& arguments,
                                      const std::vector<std::string>& environment = {}) {
-        std::vector<std::string> command = {"env",
-                                            "-u",
-                                            "DISPLAY",
-                                            "-u",
-                                            "WAYLAND_DISPLAY",
-                                            "-u",
-                                            "QT_QPA_PLATFORM",
-                                            "-u",
-                                            "DBUS_SESSION_BUS_ADDRESS",
-                                            "XDG_CONFIG_HOME=" + (temp / "config").string(),
-                                            "XDG_STATE_HOME=" + (temp / "state").string()};
-        command.insert(command.end(), environment.begin(), environment.end());
-        command.push_back(std::string(PW_TEST_BINARY_DIR) + "/packwright");
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return pwtest::RunCommand(command);
+        return pwtest::RunCommand(
+            pwtest::UnattendedPackwright(temp.Path(), arguments, environment));
     }
     std::string Input(const std::string& name, size_t packs = 64) {
         pwtest::WriteBytes(temp / name, pwtest::DvdLikeStream(packs));
