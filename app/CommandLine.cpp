@@ -3,7 +3,27 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/os/Arguments.h"
+
 namespace {
+
+// Paths are UTF-16 on Windows and byte strings elsewhere; names cross over
+// unchanged either way.
+std::filesystem::path PathOf(const XString& name) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u16string(name.c_str(), name.length()));
+#else
+    return std::filesystem::path(name.ToOsName());
+#endif
+}
+
+XString NameOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return XString(path.u16string());
+#else
+    return XString::FromOsName(path.native());
+#endif
+}
 
 // Characters 2 and 3 (1-based) are `pair`.
 bool HasPairAt2(const XString& s, const char16_t* pair) {
@@ -17,14 +37,14 @@ bool IsSwitch(const XString& s) {
 // The argument as an absolute path when it names an existing regular file.
 bool ExistingFile(const XString& argument, const XString& currentFolder, XString& absolute) {
     if (argument.empty()) return false;
-    std::filesystem::path path(argument.ToOsName());
+    std::filesystem::path path = PathOf(argument);
     if (path.is_relative()) {
         if (currentFolder.empty()) return false;
-        path = std::filesystem::path(currentFolder.ToOsName()) / path;
+        path = PathOf(currentFolder) / path;
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
-    absolute = XString::FromOsName(path.lexically_normal().native());
+    absolute = NameOf(path.lexically_normal());
     return true;
 }
 
@@ -79,16 +99,24 @@ std::vector<XString> ArgumentsOf(int argc, char** argv) {
     return arguments;
 }
 
+std::vector<XString> ProgramArguments(int argc, char** argv) {
+    const auto wide = os::WideArguments();
+    if (!wide) return ArgumentsOf(argc, argv);
+    std::vector<XString> arguments;
+    for (const std::u16string& word : *wide)
+        arguments.emplace_back(std::u16string_view(word));
+    return arguments;
+}
+
 XString AbsolutePath(const XString& name, const XString& currentFolder) {
     if (name.empty()) return name;
-    std::filesystem::path path(name.ToOsName());
-    if (path.is_relative() && !currentFolder.empty())
-        path = std::filesystem::path(currentFolder.ToOsName()) / path;
-    return XString::FromOsName(path.lexically_normal().native());
+    std::filesystem::path path = PathOf(name);
+    if (path.is_relative() && !currentFolder.empty()) path = PathOf(currentFolder) / path;
+    return NameOf(path.lexically_normal());
 }
 
 XString CurrentFolder() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? XString() : XString::FromOsName(folder.native());
+    return error ? XString() : NameOf(folder);
 }

@@ -29,6 +29,9 @@ std::vector<CommandAction> ParseCommandLine(const std::vector<XString>& argument
 
 // The words after the program name, from main's arguments.
 std::vector<XString> ArgumentsOf(int argc, char** argv);
+// The same for the running program: as the system keeps them where that is not
+// main's bytes (UTF-16 on Windows, so that every file name comes through).
+std::vector<XString> ProgramArguments(int argc, char** argv);
 
 // name made absolute against currentFolder (unchanged when either is empty), normalised.
 XString AbsolutePath(const XString& name, const XString& currentFolder);

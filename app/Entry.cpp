@@ -70,7 +70,10 @@ const char* UsageText() {
 }
 
 int PackwrightMain(int argc, char** argv) {
-    const std::vector<XString> arguments = ArgumentsOf(argc, argv);
+    return PackwrightMain(ArgumentsOf(argc, argv));
+}
+
+int PackwrightMain(const std::vector<XString>& arguments) {
     if (HasArgument(arguments, u"--help")) {
         std::fputs(UsageText(), stdout);
         return 0;

@@ -5,7 +5,13 @@
 // that ends through the "c" switch the code of its job (app/ExitStatus.h).
 #pragma once
 
+#include <vector>
+
+#include "foundation/XString.h"
+
 int PackwrightMain(int argc, char** argv);
+// The same with the words after the program name.
+int PackwrightMain(const std::vector<XString>& arguments);
 
 // The text of --help.
 const char* UsageText();

@@ -1,6 +1,6 @@
 # screenshots: renders each window offscreen in the dark and the light style
 # to PNG files (build/tools/screenshots [FOLDER], default ./screenshots).
-if(NOT TARGET pw_app_ui)
+if(NOT TARGET pw_app_ui OR WIN32)
   return()
 endif()
 find_package(Qt6 REQUIRED COMPONENTS Widgets)

@@ -14,7 +14,6 @@
 #include "platform/os/StopSignals.h"
 #include "platform/vcl/DisplayProbe.h"
 #include "platform/vcl/Form.h"
-#include "platform/vcl/MessageBox.h"
 #include "platform/vcl/PictureIcons.h"
 #include "platform/vcl/StyleManager.h"
 #include "platform/vcl/Terminal.h"
@@ -103,11 +102,6 @@ char programName[] = "packwright";
 char* defaultArgv[] = {programName, nullptr};
 
 }  // namespace
-
-TApplication& TApplication::Instance() {
-    static TApplication application;
-    return application;
-}
 
 void TApplication::Initialize(int& argc, char** argv) {
     if (Initialized()) return;
@@ -216,35 +210,6 @@ void TApplication::SetOnStopSignal(std::function<void()> onStop) {
 
 void TApplication::RunIdle() {
     if (onIdle_) Guard(onIdle_);
-}
-
-Exception TApplication::ToException(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const Exception& e) {
-        return e;
-    } catch (const std::exception& e) {
-        return Exception(XString::FromUtf8(e.what()));
-    } catch (...) {
-        return Exception(XString());
-    }
-}
-
-void TApplication::HandleException(std::exception_ptr error) {
-    const Exception e = ToException(std::move(error));
-    if (OnException) {
-        try {
-            OnException(e);
-            return;
-        } catch (...) {
-            // The hook itself failed: fall back to the standard box.
-        }
-    }
-    ShowException(e);
-}
-
-void TApplication::ShowException(const Exception& error) {
-    MessageBox(mainForm_, error.Message(), title_, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace vcl

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Layout.h"
 #include "platform/vcl/PictureButton.h"
 #include "platform/vcl/PictureIcons.h"
 #include "platform/vcl/QtText.h"
@@ -252,21 +253,12 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::FollowAnchors() {
-    // One axis: where the control starts and how long it is.
-    auto place = [](bool nearEdge, bool farEdge, int start, int length, int grown) {
-        if (nearEdge && farEdge) return std::pair{start, std::max(0, length + grown)};
-        if (farEdge) return std::pair{start + grown, length};
-        if (nearEdge) return std::pair{start, length};
-        return std::pair{start + grown / 2, length};
-    };
     for (TControl* child : anchored_) {
-        const TAnchors& a = child->anchors_;
         const int* d = child->designBounds_;
-        const auto [left, width] =
-            place(a.left, a.right, d[0], d[2], Widget()->width() - child->parentDesign_[0]);
-        const auto [top, height] =
-            place(a.top, a.bottom, d[1], d[3], Widget()->height() - child->parentDesign_[1]);
-        child->widget_->setGeometry(left, top, width, height);
+        const layout::Box box = layout::Anchored(
+            child->anchors_, layout::Box{d[0], d[1], d[2], d[3]}, child->parentDesign_[0],
+            child->parentDesign_[1], Widget()->width(), Widget()->height());
+        child->widget_->setGeometry(box.left, box.top, box.width, box.height);
     }
 }
 
@@ -285,41 +277,17 @@ void TWinControl::SetPadding(int left, int top, int right, int bottom) {
 }
 
 void TWinControl::Realign() {
-    QRect free =
+    const QRect area =
         Widget()->contentsRect().adjusted(padding_[0], padding_[1], -padding_[2], -padding_[3]);
-    auto place = [&](TAlign which) {
+    layout::Box free{area.left(), area.top(), area.width(), area.height()};
+    for (TAlign which : layout::kAlignOrder) {
         for (TControl* child : aligned_) {
             if (child->align_ != which) continue;
             QWidget* w = child->widget_;
-            switch (which) {
-                case TAlign::Top:
-                    w->setGeometry(free.left(), free.top(), free.width(), w->height());
-                    free.setTop(free.top() + w->height());
-                    break;
-                case TAlign::Bottom:
-                    w->setGeometry(free.left(), free.bottom() + 1 - w->height(), free.width(),
-                                   w->height());
-                    free.setBottom(free.bottom() - w->height());
-                    break;
-                case TAlign::Left:
-                    w->setGeometry(free.left(), free.top(), w->width(), free.height());
-                    free.setLeft(free.left() + w->width());
-                    break;
-                case TAlign::Right:
-                    w->setGeometry(free.right() + 1 - w->width(), free.top(), w->width(),
-                                   free.height());
-                    free.setRight(free.right() - w->width());
-                    break;
-                case TAlign::Client:
-                    w->setGeometry(free);
-                    break;
-                case TAlign::None:
-                    break;
-            }
+            const layout::Box box = layout::TakeAligned(which, w->width(), w->height(), free);
+            w->setGeometry(box.left, box.top, box.width, box.height);
         }
-    };
-    for (TAlign which : {TAlign::Top, TAlign::Bottom, TAlign::Left, TAlign::Right, TAlign::Client})
-        place(which);
+    }
 }
 
 // --- TButton ----------------------------------------------------------------

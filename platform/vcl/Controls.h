@@ -1,12 +1,15 @@
-// The standard controls of the VCL-like layer on Qt widgets. Positions and
-// sizes are pixels at 96 DPI, scaled for the screen. Setting a text or a
+// The standard controls of the VCL-like layer: Qt widgets on Linux, native
+// controls on Windows. Positions and sizes are pixels at 96 DPI, scaled for
+// the screen. Setting a text or a
 // check state from code fires the same events as the user's change does.
 //
 // Captions of buttons, check boxes and labels mark the letter that goes with
 // Alt by an "&" before it ("&&" is one "&"); Caption() is the text as shown.
 //
-// Ownership: each control creates its widget as a child of its parent's
-// widget; the toolkit destroys the widgets with the window. The control
+// Ownership: each control creates its widget (window) as a child of its
+// parent's; the toolkit destroys the widgets with the window, and on Windows
+// a control destroys its own window. Where no window can be made (Windows
+// without a desktop) the controls keep their state without one. The control
 // objects themselves are members of their form and must be destroyed before
 // the form's window (members are, as the form is their base). Every event
 // handler runs through Application().Guard. Main thread only.
@@ -21,6 +24,10 @@
 #include "platform/vcl/Pictures.h"
 #include "platform/vcl/VclTypes.h"
 
+#ifdef _WIN32
+struct HWND__;
+struct HFONT__;
+#else
 class QWidget;
 class QObject;
 class QPushButton;
@@ -33,10 +40,16 @@ class QGroupBox;
 class QButtonGroup;
 class QTreeWidget;
 class QToolButton;
+#endif
 
 namespace vcl {
 
 class TWinControl;
+#ifdef _WIN32
+namespace win {
+struct ControlAccess;
+}
+#endif
 
 // Pixels at 96 DPI to pixels on this screen.
 int Scaled(int pixels);
@@ -47,12 +60,25 @@ class TControl {
     TControl& operator=(const TControl&) = delete;
     virtual ~TControl();
 
-    QWidget* Widget() const { return widget_; }
-    TWinControl* Parent() const { return parent_; }
+#ifdef _WIN32
+    // The control's window; null where no window can be made.
+    HWND__* Handle() const {
+        return handle_;
+    }
+#else
+    QWidget* Widget() const {
+        return widget_;
+    }
+#endif
+    TWinControl* Parent() const {
+        return parent_;
+    }
 
     void SetBounds(int left, int top, int width, int height);
     void SetAlign(TAlign align);
-    TAlign Align() const { return align_; }
+    TAlign Align() const {
+        return align_;
+    }
     // Ties the control to edges of its parent from now on: its bounds and
     // the parent's size as they are now are the design it keeps to.
     void SetAnchors(TAnchors anchors);
@@ -77,20 +103,58 @@ class TControl {
     intptr_t Tag = 0;
 
   protected:
+#ifdef _WIN32
+    // Takes over the window: it carries a pointer back to this control.
+    TControl(HWND__* handle, TWinControl* parent);
+    // For a form whose window goes before its control base does.
+    void ForgetHandle() {
+        handle_ = nullptr;
+    }
+    // The parent's window reports the control's WM_COMMAND notification code
+    // and its WM_NOTIFY header; true when handled (result for WM_NOTIFY).
+    virtual bool Command(unsigned code);
+    virtual bool Notify(const void* header, intptr_t& result);
+    // Every message to the control's own window before its class sees it;
+    // true when handled.
+    virtual bool Message(unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t& result);
+    // A key press for this control, before the message loop dispatches it;
+    // true when it was consumed.
+    virtual bool KeyDown(uint16_t& key, TShiftState shift);
+    // The window's position and size changed.
+    virtual void Moved() {}
+#else
     TControl(QWidget* widget, TWinControl* parent);
     // For a form whose window goes before its control base does.
-    void ForgetWidget() { widget_ = nullptr; }
+    void ForgetWidget() {
+        widget_ = nullptr;
+    }
+#endif
 
   private:
     friend class TWinControl;
+#ifdef _WIN32
+    friend struct win::ControlAccess;
+    void Place(int left, int top, int width, int height);
+    HWND__* handle_;
+    bool enabled_ = true;
+    bool visible_ = true;
+    XString hint_;
+    std::function<void(const XString& files)> onDrop_;
+    std::function<bool()> accepting_;
+#else
     QWidget* widget_;
+#endif
     TWinControl* parent_;
     TAlign align_ = TAlign::None;
     TAnchors anchors_;
     int setBounds_[4] = {0, 0, 0, 0};     // as last set, on this screen
     int designBounds_[4] = {0, 0, 0, 0};  // left, top, width, height when anchored
     int parentDesign_[2] = {0, 0};
+#ifdef _WIN32
+    int bounds_[4] = {0, 0, 0, 0};  // where it is now
+#else
     std::unique_ptr<QObject> dropFilter_;
+#endif
 };
 
 // A control that holds others and places its aligned children when it
@@ -103,17 +167,28 @@ class TWinControl : public TControl {
     void SetPadding(int left, int top, int right, int bottom);
 
   protected:
+#ifdef _WIN32
+    TWinControl(HWND__* handle, TWinControl* parent);
+    // The size of the area the children sit in (pixels on this screen).
+    virtual void ClientSize(int& width, int& height) const;
+#else
     TWinControl(QWidget* widget, TWinControl* parent);
+#endif
     // The size the children's bounds were designed in (pixels on this screen).
     virtual void DesignSize(int& width, int& height) const;
 
   private:
     friend class TControl;
+#ifdef _WIN32
+    friend struct win::ControlAccess;
+#endif
     void FollowAnchors();
     std::vector<TControl*> aligned_;
     std::vector<TControl*> anchored_;
     int padding_[4] = {0, 0, 0, 0};
+#ifndef _WIN32
     std::unique_ptr<QObject> resizeFilter_;
+#endif
 };
 
 class TButton : public TControl {
@@ -136,8 +211,23 @@ class TButton : public TControl {
     std::function<void()> OnClick;
 
   private:
+#ifdef _WIN32
+    friend struct win::ControlAccess;
+    bool Command(unsigned code) override;
+    bool KeyDown(uint16_t& key, TShiftState shift) override;
+    void Moved() override;
+    void ShowPicture();
+    XString caption_;
+    TStockPicture picture_{};
+    bool pictureBelowText_ = false;
+    bool default_ = false;
+    bool cancel_ = false;
+    HFONT__* font_ = nullptr;
+    void* images_ = nullptr;  // the picture's image list
+#else
     QPushButton* button_;
     std::unique_ptr<QObject> keyFilter_;
+#endif
 };
 
 class TEdit : public TControl {
@@ -150,8 +240,15 @@ class TEdit : public TControl {
     std::function<void()> OnClick;
 
   private:
+#ifdef _WIN32
+    bool Command(unsigned code) override;
+    bool Message(unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t& result) override;
+    XString text_;
+    bool settingText_ = false;
+#else
     QLineEdit* edit_;
     std::unique_ptr<QObject> clickFilter_;
+#endif
 };
 
 // Sizes itself to its caption.
@@ -163,8 +260,20 @@ class TLabel : public TControl {
     // The control that its Alt key focuses.
     void SetFocusControl(TControl& control);
 
+#ifdef _WIN32
+    // The control its Alt key focuses, when the key is that of its caption.
+    TControl* FocusControlFor(char16_t key) const;
+#endif
+
   private:
+#ifdef _WIN32
+    friend struct win::ControlAccess;
+    void FitToText();
+    XString caption_;
+    TControl* focusControl_ = nullptr;
+#else
     QLabel* label_;
+#endif
 };
 
 class TCheckBox : public TControl {
@@ -178,7 +287,13 @@ class TCheckBox : public TControl {
     std::function<void()> OnClick;
 
   private:
+#ifdef _WIN32
+    bool Command(unsigned code) override;
+    XString caption_;
+    bool checked_ = false;
+#else
     QCheckBox* box_;
+#endif
 };
 
 enum class TProgressBarState { Normal, Error, Paused };
@@ -200,7 +315,16 @@ class TProgressBar : public TControl {
   private:
     void Echo();
     void ShowPercentage();
+#ifdef _WIN32
+    bool Message(unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t& result) override;
+    void Paint();
+    int min_ = 0;
+    int max_ = 100;
+    int position_ = 0;
+    XString amount_;
+#else
     QProgressBar* bar_;
+#endif
     bool amountShown_ = false;
     TProgressBarState state_ = TProgressBarState::Normal;
 };
@@ -216,7 +340,13 @@ class TStatusBar : public TControl {
     XString ShownText() const;
 
   private:
+#ifdef _WIN32
+    void Moved() override;
+    void Fit();
+    XString shown_;
+#else
     QLabel* label_;
+#endif
     XString text_;
 };
 
@@ -232,7 +362,11 @@ class TGroupBox : public TWinControl {
     XString Caption() const;
 
   private:
+#ifdef _WIN32
+    XString caption_;
+#else
     QGroupBox* box_;
+#endif
 };
 
 class TRadioGroup : public TControl {
@@ -249,11 +383,25 @@ class TRadioGroup : public TControl {
     void SetItemIndex(int index);
     // The user chose an item.
     std::function<void()> OnClick;
+#ifdef _WIN32
+    HWND__* ItemHandle(int index) const;
+#else
     QWidget* ItemWidget(int index) const;
+#endif
 
   private:
+#ifdef _WIN32
+    bool Message(unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t& result) override;
+    void Moved() override;
+    void PlaceItems();
+    XString caption_;
+    std::vector<XString> items_;
+    std::vector<HWND__*> buttons_;
+    int itemIndex_ = -1;
+#else
     QGroupBox* box_;
     QButtonGroup* group_;
+#endif
 };
 
 // A list view in report style with one column: rows of text, one selected
@@ -283,8 +431,18 @@ class TListView : public TControl {
     std::function<void(uint16_t& key, TShiftState shift)> OnKeyDown;
 
   private:
+#ifdef _WIN32
+    bool Notify(const void* header, intptr_t& result) override;
+    bool KeyDown(uint16_t& key, TShiftState shift) override;
+    void Moved() override;
+    std::vector<XString> items_;
+    XString column_;
+    int selected_ = -1;
+    bool editing_ = false;
+#else
     QTreeWidget* tree_;
     std::unique_ptr<QObject> keyFilter_;
+#endif
 };
 
 enum class TUDBtnType { Next, Prev };  // Next is the upper arrow
@@ -298,12 +456,22 @@ class TUpDown : public TControl {
     void SetPosition(int position);
     void Click(TUDBtnType button);
     std::function<void(TUDBtnType button)> OnClick;
-    QToolButton* UpButton() const { return up_; }
-    QToolButton* DownButton() const { return down_; }
+#ifndef _WIN32
+    QToolButton* UpButton() const {
+        return up_;
+    }
+    QToolButton* DownButton() const {
+        return down_;
+    }
+#endif
 
   private:
+#ifdef _WIN32
+    bool Notify(const void* header, intptr_t& result) override;
+#else
     QToolButton* up_;
     QToolButton* down_;
+#endif
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;

@@ -13,8 +13,10 @@
 
 #include "platform/vcl/Controls.h"
 
+#ifndef _WIN32
 class QEventLoop;
 class QCloseEvent;
+#endif
 
 namespace vcl {
 
@@ -28,15 +30,19 @@ class TForm : public TWinControl {
     TForm();
     ~TForm() override;
 
+#ifndef _WIN32
     // The top-level window; Widget() is the client area.
     QWidget* Window() const;
+#endif
 
     void SetCaption(const XString& caption);
     XString Caption() const;
     // The client area in pixels at 96 DPI.
     void SetClientSize(int width, int height);
     void SetFont(const XString& family, int points);
-    void SetPosition(TPosition position) { position_ = position; }
+    void SetPosition(TPosition position) {
+        position_ = position;
+    }
     void SetBorderStyle(TBorderStyle style);
 
     void Show();
@@ -48,9 +54,19 @@ class TForm : public TWinControl {
     // Shows the form and runs a modal loop until ModalResult is set or the
     // form is closed (mrCancel).
     virtual TModalResult ShowModal();
-    TModalResult ModalResult() const { return modalResult_; }
+    TModalResult ModalResult() const {
+        return modalResult_;
+    }
     void SetModalResult(TModalResult result);
-    bool Modal() const { return modalLoop_ != nullptr; }
+#ifdef _WIN32
+    bool Modal() const {
+        return modalLoops_ > 0;
+    }
+#else
+    bool Modal() const {
+        return modalLoop_ != nullptr;
+    }
+#endif
 
     // Called when the form is about to close; Action may be changed to
     // TCloseAction::None to keep it open.
@@ -60,24 +76,46 @@ class TForm : public TWinControl {
     // Receives every posted message; the default handles none.
     TWndMethod WindowProc;
     // Queues a message for WindowProc; it runs when the event loop next
-    // processes events.
+    // processes events. (The name is a macro of the system's headers on Windows.)
+#pragma push_macro("PostMessage")
+#undef PostMessage
     void PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+#pragma pop_macro("PostMessage")
 
   protected:
     void DesignSize(int& width, int& height) const override;
+#ifdef _WIN32
+    void ClientSize(int& width, int& height) const override;
+#endif
 
   private:
     friend class FormWindow;
+#ifdef _WIN32
+    friend struct win::ControlAccess;
+    // Asks OnClose; false when the form stays open.
+    bool HandleClose();
+    bool Message(unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t& result) override;
+#else
     void HandleClose(QCloseEvent* event);
+#endif
     void Dispatch(TMessage& message);
     void PlaceOnScreen();
     void ApplyClientSize();
 
+#ifdef _WIN32
+    XString caption_;
+    HFONT__* font_ = nullptr;
+    int modalLoops_ = 0;
+    bool closed_ = false;  // by the user or Close(), while a modal loop runs
+#else
     FormWindow* window_;
+#endif
     TPosition position_ = TPosition::Designed;
     TBorderStyle borderStyle_ = TBorderStyle::Sizeable;
     TModalResult modalResult_ = mrNone;
+#ifndef _WIN32
     QEventLoop* modalLoop_ = nullptr;
+#endif
     bool placed_ = false;
     int designWidth_ = 0;
     int designHeight_ = 0;

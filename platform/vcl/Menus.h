@@ -10,10 +10,14 @@
 #include "foundation/XString.h"
 #include "platform/vcl/Pictures.h"
 
+#ifdef _WIN32
+struct HMENU__;
+#else
 class QAction;
 class QMenu;
 class QMenuBar;
 class QObject;
+#endif
 
 namespace vcl {
 
@@ -54,17 +58,43 @@ class TMenuItem {
     // Runs the command as choosing it does (nothing when disabled).
     void Click();
     std::function<void()> OnClick;
-    QAction* Action() const { return action_; }
+#ifdef _WIN32
+    // The command's number in WM_COMMAND; 0 for a menu.
+    unsigned short Id() const {
+        return id_;
+    }
+    // The menu below this item; null for a command.
+    HMENU__* Submenu() const {
+        return submenu_;
+    }
+#else
+    QAction* Action() const {
+        return action_;
+    }
+#endif
 
   private:
     friend class TMainMenu;
+#ifdef _WIN32
+    TMenuItem(TMainMenu& menu, XString name, HMENU__* owner, HMENU__* submenu, unsigned short id);
+#else
     TMenuItem(TMainMenu& menu, XString name, QMenu* submenu, QAction* action);
+#endif
 
     TMainMenu& menu_;
     XString name_;
+#ifdef _WIN32
+    HMENU__* owner_;    // the menu the item sits in
+    HMENU__* submenu_;  // null for a command
+    unsigned short id_;
+    XString caption_;
+    XString shortCut_;
+    bool enabled_ = true;
+#else
     QMenu* submenu_;  // null for a command
     QAction* action_;
     std::unique_ptr<QObject> receiver_;  // ends the connection with this item
+#endif
     int imageIndex_ = -1;
     std::vector<std::unique_ptr<TMenuItem>> items_;
 };
@@ -80,10 +110,26 @@ class TMainMenu {
     TMenuItem& Add(const XString& name);
     void SetImages(const TImageList* images) { images_ = images; }
     const TImageList* Images() const { return images_; }
-    QMenuBar* Bar() const { return bar_; }
+#ifdef _WIN32
+    HMENU__* Bar() const {
+        return bar_;
+    }
+    TForm& Form() const {
+        return form_;
+    }
+#else
+    QMenuBar* Bar() const {
+        return bar_;
+    }
+#endif
 
   private:
+#ifdef _WIN32
+    TForm& form_;
+    HMENU__* bar_;
+#else
     QMenuBar* bar_;
+#endif
     const TImageList* images_ = nullptr;
     std::vector<std::unique_ptr<TMenuItem>> items_;
 };

@@ -28,11 +28,17 @@ using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 // Installs (or with an empty function removes) the hook; returns the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
+// The name is a macro of the system's headers on Windows.
+#pragma push_macro("MessageBox")
+#undef MessageBox
+
 // Shows the box modally over owner (or the main form when owner is null)
 // and returns IDOK, IDYES or IDNO.
 int MessageBox(TForm* owner, const XString& text, const XString& caption, unsigned flags);
 // The same with a check box below the text (terminal mode leaves it unchecked).
 int MessageBox(TForm* owner, const XString& text, const XString& caption, unsigned flags,
                const XString& checkText, bool& checked);
+
+#pragma pop_macro("MessageBox")
 
 }  // namespace vcl

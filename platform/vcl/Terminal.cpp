@@ -1,6 +1,10 @@
 #include "platform/vcl/Terminal.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -10,6 +14,16 @@
 namespace vcl::terminal {
 
 namespace {
+
+#ifdef _WIN32
+bool IsTerminal(FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
+}
+#else
+bool IsTerminal(FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}
+#endif
 
 XString lastStatus;
 bool progressOpen = false;
@@ -74,7 +88,7 @@ void StatusText(const XString& text) {
 }
 
 void Progress(int64_t position, int64_t maximum, ProgressState state) {
-    if (!isatty(STDERR_FILENO)) return;
+    if (!IsTerminal(stderr)) return;
     lastAmount.clear();
     int percent = 0;
     if (maximum > 0 && position > 0)
@@ -92,7 +106,7 @@ void Progress(int64_t position, int64_t maximum, ProgressState state) {
 }
 
 void Amount(const XString& text) {
-    if (!isatty(STDERR_FILENO)) return;
+    if (!IsTerminal(stderr)) return;
     std::string shown = text.ToUtf8();
     if (shown == lastAmount && progressOpen) return;
     lastAmount = std::move(shown);
@@ -116,7 +130,7 @@ int Ask(const XString& text, const XString& caption, bool question) {
         std::fflush(stderr);
         return IDOK;
     }
-    if (!isatty(STDIN_FILENO)) {
+    if (!IsTerminal(stdin)) {
         std::fputs("  (no terminal to ask: answered No)\n", stderr);
         std::fflush(stderr);
         return IDNO;

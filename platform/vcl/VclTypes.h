@@ -5,6 +5,49 @@
 
 #include <cstdint>
 
+// The system's headers on Windows name the same numbers as macros: kept out of
+// the way here, and back after.
+#pragma push_macro("MB_OK")
+#undef MB_OK
+#pragma push_macro("MB_YESNO")
+#undef MB_YESNO
+#pragma push_macro("MB_ICONERROR")
+#undef MB_ICONERROR
+#pragma push_macro("MB_ICONQUESTION")
+#undef MB_ICONQUESTION
+#pragma push_macro("MB_ICONWARNING")
+#undef MB_ICONWARNING
+#pragma push_macro("MB_ICONEXCLAMATION")
+#undef MB_ICONEXCLAMATION
+#pragma push_macro("MB_ICONINFORMATION")
+#undef MB_ICONINFORMATION
+#pragma push_macro("MB_BUTTONMASK")
+#undef MB_BUTTONMASK
+#pragma push_macro("MB_ICONMASK")
+#undef MB_ICONMASK
+#pragma push_macro("IDOK")
+#undef IDOK
+#pragma push_macro("IDCANCEL")
+#undef IDCANCEL
+#pragma push_macro("IDYES")
+#undef IDYES
+#pragma push_macro("IDNO")
+#undef IDNO
+#pragma push_macro("VK_RETURN")
+#undef VK_RETURN
+#pragma push_macro("VK_ESCAPE")
+#undef VK_ESCAPE
+#pragma push_macro("VK_UP")
+#undef VK_UP
+#pragma push_macro("VK_DOWN")
+#undef VK_DOWN
+#pragma push_macro("VK_DELETE")
+#undef VK_DELETE
+#pragma push_macro("VK_F2")
+#undef VK_F2
+#pragma push_macro("WM_USER")
+#undef WM_USER
+
 namespace vcl {
 
 using TModalResult = int;
@@ -69,3 +112,24 @@ struct TMessage {
 inline constexpr uint32_t WM_USER = 0x0400;
 
 }  // namespace vcl
+
+#pragma pop_macro("MB_OK")
+#pragma pop_macro("MB_YESNO")
+#pragma pop_macro("MB_ICONERROR")
+#pragma pop_macro("MB_ICONQUESTION")
+#pragma pop_macro("MB_ICONWARNING")
+#pragma pop_macro("MB_ICONEXCLAMATION")
+#pragma pop_macro("MB_ICONINFORMATION")
+#pragma pop_macro("MB_BUTTONMASK")
+#pragma pop_macro("MB_ICONMASK")
+#pragma pop_macro("IDOK")
+#pragma pop_macro("IDCANCEL")
+#pragma pop_macro("IDYES")
+#pragma pop_macro("IDNO")
+#pragma pop_macro("VK_RETURN")
+#pragma pop_macro("VK_ESCAPE")
+#pragma pop_macro("VK_UP")
+#pragma pop_macro("VK_DOWN")
+#pragma pop_macro("VK_DELETE")
+#pragma pop_macro("VK_F2")
+#pragma pop_macro("WM_USER")
