@@ -1,12 +1,11 @@
+// The launcher entry's signal on the session bus.
 #include "platform/shell/LauncherEntry.h"
 
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantMap>
 
-#include <cmath>
-#include <utility>
-
+#include "platform/shell/LauncherReceiver.h"
 #include "platform/shell/SessionBus.h"
 
 namespace shell {
@@ -14,26 +13,20 @@ namespace shell {
 namespace {
 
 std::string desktopId = "packwright.desktop";
-std::function<void(const LauncherUpdate&)> testSink;
-LauncherUpdate lastSent;
-bool anythingSent = false;
 
 }  // namespace
 
-bool LauncherAvailable() {
-    return testSink || SessionBus().has_value();
+void SetLauncherDesktopId(const std::string& id) {
+    desktopId = id;
 }
 
-void SendLauncherUpdate(const LauncherUpdate& update) {
-    if (anythingSent && update.progressVisible == lastSent.progressVisible &&
-        update.urgent == lastSent.urgent && std::fabs(update.progress - lastSent.progress) < 0.001)
-        return;
-    lastSent = update;
-    anythingSent = true;
-    if (testSink) {
-        testSink(update);
-        return;
-    }
+namespace detail {
+
+bool LauncherReceiverPresent() {
+    return SessionBus().has_value();
+}
+
+void DeliverLauncherUpdate(const LauncherUpdate& update) {
     const auto bus = SessionBus();
     if (!bus) return;
     QDBusMessage signal = QDBusMessage::createSignal(
@@ -47,13 +40,5 @@ void SendLauncherUpdate(const LauncherUpdate& update) {
     bus->send(signal);
 }
 
-void SetLauncherDesktopId(const std::string& id) {
-    desktopId = id;
-}
-
-void SetLauncherSinkForTesting(std::function<void(const LauncherUpdate&)> sink) {
-    testSink = std::move(sink);
-    anythingSent = false;
-}
-
+}  // namespace detail
 }  // namespace shell

@@ -1,3 +1,4 @@
+#include "platform/win32/internal/FaultRegistry.h"
 #include "platform/win32/internal/Posix.h"
 
 #include <poll.h>
@@ -96,7 +97,7 @@ TransferResult FileObject::Execute(const Transfer& transfer) {
     TransferResult result;
     if (!transfer.isWrite) {
         FaultHit hit;
-        if (FindReadFault(device, inode, transfer.offset, transfer.count, hit)) {
+        if (FindReadFault(FileKey{device, inode}, transfer.offset, transfer.count, hit)) {
             if (hit.delayMilliseconds != 0 && !SleepUnlessClosing(hit.delayMilliseconds)) {
                 result.error = ERROR_OPERATION_ABORTED;
                 return result;

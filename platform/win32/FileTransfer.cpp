@@ -1,5 +1,6 @@
 // ReadFile, WriteFile and the completion of overlapped transfers.
 #include "platform/win32/Win32File.h"
+#include "platform/win32/internal/FaultRegistry.h"
 #include "platform/win32/internal/Posix.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // Read faults make reads of chosen stretches of a file fail with a chosen error (for example
 // STG_E_CSS_SCRAMBLED_SECTOR or ERROR_CRC) and/or take a chosen time, so that error skipping
 // and pending transfers can be tested on ordinary files. A fault belongs to the file (its
-// device and inode), whatever name or handle later reaches it.
+// device and inode, or volume and file index), whatever name or handle later reaches it.
 //
 // Threading: safe to call from any thread; faults apply to reads that start afterwards.
 #pragma once

@@ -1,6 +1,7 @@
 // The program's taskbar button: progress and its error state through
 // ITaskbarList3 on the program's main window.
 #include "platform/shell/LauncherEntry.h"
+#include "platform/shell/LauncherReceiver.h"
 
 #include <windows.h>
 
@@ -8,15 +9,10 @@
 #include <shobjidl.h>
 
 #include <cmath>
-#include <utility>
 
 namespace shell {
 
 namespace {
-
-std::function<void(const LauncherUpdate&)> testSink;
-LauncherUpdate lastSent;
-bool anythingSent = false;
 
 // The first visible top-level window of this process that has no owner.
 HWND MainWindow() {
@@ -58,20 +54,16 @@ ITaskbarList3* Taskbar() {
 
 }  // namespace
 
-bool LauncherAvailable() {
-    return testSink || Taskbar() != nullptr;
+// The taskbar finds the program by its window, not by a launcher file.
+void SetLauncherDesktopId(const std::string&) {}
+
+namespace detail {
+
+bool LauncherReceiverPresent() {
+    return Taskbar() != nullptr;
 }
 
-void SendLauncherUpdate(const LauncherUpdate& update) {
-    if (anythingSent && update.progressVisible == lastSent.progressVisible &&
-        update.urgent == lastSent.urgent && std::fabs(update.progress - lastSent.progress) < 0.001)
-        return;
-    lastSent = update;
-    anythingSent = true;
-    if (testSink) {
-        testSink(update);
-        return;
-    }
+void DeliverLauncherUpdate(const LauncherUpdate& update) {
     ITaskbarList3* taskbar = Taskbar();
     HWND window = MainWindow();
     if (taskbar == nullptr || window == nullptr) return;
@@ -84,12 +76,5 @@ void SendLauncherUpdate(const LauncherUpdate& update) {
     taskbar->SetProgressValue(window, static_cast<ULONGLONG>(std::lround(clamped * 1000)), 1000);
 }
 
-// The taskbar finds the program by its window, not by a launcher file.
-void SetLauncherDesktopId(const std::string&) {}
-
-void SetLauncherSinkForTesting(std::function<void(const LauncherUpdate&)> sink) {
-    testSink = std::move(sink);
-    anythingSent = false;
-}
-
+}  // namespace detail
 }  // namespace shell

@@ -135,12 +135,4 @@ class IoWorker {
     std::thread thread_;
 };
 
-// Read faults of the test controls that touch [offset, offset + count) of the file.
-struct FaultHit {
-    DWORD error = ERROR_SUCCESS;
-    DWORD delayMilliseconds = 0;
-};
-bool FindReadFault(dev_t device, ino_t inode, ULONGLONG offset, DWORD count, FaultHit& hit);
-bool OverlappedCompletesAtOnce();
-
 }  // namespace win32::detail

@@ -1,34 +1,21 @@
 #include "platform/win32/windows/NativeFaults.h"
 
 #include "platform/win32/Win32Testing.h"
+#include "platform/win32/internal/FaultRegistry.h"
 
 // After the layer's own names, which the system's macros would otherwise replace.
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace win32 {
 namespace {
-
-struct FileIdentity {
-    ::DWORD volume = 0;
-    ::DWORD indexHigh = 0;
-    ::DWORD indexLow = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-struct FaultEntry {
-    FileIdentity file;
-    testhooks::ReadFault fault;
-};
 
 // One overlapped read made slow or failing, finished by its own thread.
 struct FaultedRead {
@@ -41,33 +28,18 @@ struct FaultedRead {
 
 std::mutex faultMutex;
 std::condition_variable faultChanged;
-std::vector<FaultEntry> faults;
 std::map<win32::OVERLAPPED*, std::shared_ptr<FaultedRead>> faultedReads;
-std::atomic<bool> anyFaults{false};
-std::atomic<bool> completesAtOnce{false};
 
-bool Identify(HANDLE file, FileIdentity& identity) {
+bool Identify(HANDLE file, detail::FileKey& key) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file, &info)) return false;
-    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    key = {info.dwVolumeSerialNumber, ULONGLONG{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
     return true;
 }
 
-bool FindFault(HANDLE file, ULONGLONG offset, DWORD count, testhooks::ReadFault& hit) {
-    FileIdentity identity;
-    if (!Identify(file, identity)) return false;
-    std::lock_guard lock(faultMutex);
-    bool found = false;
-    const ULONGLONG end = offset + (count == 0 ? 1 : count);
-    for (const FaultEntry& entry : faults) {
-        const testhooks::ReadFault& fault = entry.fault;
-        if (!(entry.file == identity)) continue;
-        if (end <= fault.offset || offset >= fault.offset + fault.length) continue;
-        found = true;
-        hit.delayMilliseconds = std::max(hit.delayMilliseconds, fault.delayMilliseconds);
-        if (hit.error == ERROR_SUCCESS) hit.error = fault.error;
-    }
-    return found;
+bool FindFault(HANDLE file, ULONGLONG offset, DWORD count, detail::FaultHit& hit) {
+    detail::FileKey key;
+    return Identify(file, key) && detail::FindReadFault(key, offset, count, hit);
 }
 
 // The read itself, at `offset`, whatever kind of handle `file` is.
@@ -87,7 +59,7 @@ DWORD ReadAt(HANDLE file, void* buffer, DWORD count, ULONGLONG offset, DWORD& by
 }
 
 void RunFaultedRead(std::shared_ptr<FaultedRead> read, win32::OVERLAPPED* overlapped, void* buffer,
-                    DWORD count, ULONGLONG offset, testhooks::ReadFault hit) {
+                    DWORD count, ULONGLONG offset, detail::FaultHit hit) {
     {
         std::unique_lock lock(faultMutex);
         faultChanged.wait_for(lock, std::chrono::milliseconds(hit.delayMilliseconds),
@@ -116,28 +88,16 @@ bool AddReadFault(const char16_t* fileName, const ReadFault& fault) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    FileIdentity identity;
-    const bool known = Identify(file, identity);
+    detail::FileKey key;
+    const bool known = Identify(file, key);
     const ::DWORD error = ::GetLastError();
     ::CloseHandle(file);
     if (!known) {
         ::SetLastError(error);
         return false;
     }
-    std::lock_guard lock(faultMutex);
-    faults.push_back(FaultEntry{identity, fault});
-    anyFaults = true;
+    detail::RegisterReadFault(key, fault);
     return true;
-}
-
-void ClearReadFaults() {
-    std::lock_guard lock(faultMutex);
-    faults.clear();
-    anyFaults = false;
-}
-
-void SetOverlappedCompletesAtOnce(bool atOnce) {
-    completesAtOnce = atOnce;
 }
 
 }  // namespace testhooks
@@ -146,7 +106,7 @@ namespace detail {
 
 bool ReadWithFaults(HANDLE file, void* buffer, DWORD toRead, DWORD* bytesRead,
                     win32::OVERLAPPED* overlapped, BOOL& result) {
-    if (!anyFaults.load(std::memory_order_relaxed)) return false;
+    if (!AnyReadFaults()) return false;
     ULONGLONG offset = 0;
     if (overlapped != nullptr) {
         offset = ULONGLONG{overlapped->OffsetHigh} << 32 | overlapped->Offset;
@@ -156,7 +116,7 @@ bool ReadWithFaults(HANDLE file, void* buffer, DWORD toRead, DWORD* bytesRead,
         if (!::SetFilePointerEx(file, zero, &now, FILE_CURRENT)) return false;
         offset = static_cast<ULONGLONG>(now.QuadPart);
     }
-    testhooks::ReadFault hit;
+    FaultHit hit;
     if (!FindFault(file, offset, toRead, hit)) return false;
     if (bytesRead != nullptr) *bytesRead = 0;
 
@@ -221,8 +181,7 @@ void EndFaultedTransfers(HANDLE file) {
 }
 
 bool CompletesAtOnce(BOOL result) {
-    return completesAtOnce.load(std::memory_order_relaxed) && !result &&
-           ::GetLastError() == ERROR_IO_PENDING;
+    return OverlappedCompletesAtOnce() && !result && ::GetLastError() == ERROR_IO_PENDING;
 }
 
 }  // namespace detail
