@@ -1,11 +1,11 @@
 # The two commands of the README: `make run` and `make test`; the Windows
-# build with `make windows` and `make test-windows`.
+# build with `make windows`, `make test-windows` and `make windows-package`.
 BUILD_DIR ?= build
 WINDOWS_DIR ?= build-windows
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench screenshots format format-check clean windows test-windows
+.PHONY: all setup configure build run test bench screenshots format format-check clean windows test-windows windows-package
 
 all: build
 
@@ -30,6 +30,11 @@ windows: setup
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_ARGS) \
 	  > $(WINDOWS_DIR).configure.log 2>&1 || { cat $(WINDOWS_DIR).configure.log; exit 1; }
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The zip and the installer: build-windows/packwright-<version>-win64.zip and
+# build-windows/packwright-<version>-setup.exe.
+windows-package: windows
+	@cmake --build $(WINDOWS_DIR) --target windows-package
 
 # The Linux build's analyze-ps is the reference the Windows output must match.
 test-windows: windows
