@@ -31,9 +31,9 @@ windows: setup
 	  > $(WINDOWS_DIR).configure.log 2>&1 || { cat $(WINDOWS_DIR).configure.log; exit 1; }
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
-# The Linux build's analyze-ps is the reference the Windows output must match.
+# The Linux build's analyze-ps and packwright are the reference the Windows output must match.
 test-windows: windows
-	@cmake --build $(BUILD_DIR) --target analyze-ps > /dev/null 2>&1 || true
+	@cmake --build $(BUILD_DIR) --target analyze-ps packwright > /dev/null 2>&1 || true
 	@bash scripts/test-windows $(WINDOWS_DIR) $(JOBS) $(BUILD_DIR)
 
 # Every benchmark against its targets, one table of figures at the end (not run by CI).
