@@ -531,17 +531,18 @@ void TStatusBar::Fit() {
     if (room > 0 && width(text_) > room) {
         // Shortened in the middle: as much of both ends as fits around the ellipsis.
         const std::u16string whole(text_.c_str(), text_.length());
-        size_t keep = whole.size();
-        XString candidate;
-        while (keep > 0) {
-            --keep;
+        auto shortened = [&](size_t keep) {
             const size_t head = (keep + 1) / 2;
-            const size_t tail = keep - head;
-            candidate = XString(std::u16string_view(whole.substr(0, head) + u"\u2026" +
-                                                    whole.substr(whole.size() - tail)));
-            if (width(candidate) <= room) break;
+            return XString(std::u16string_view(whole.substr(0, head) + u"\u2026" +
+                                               whole.substr(whole.size() - (keep - head))));
+        };
+        size_t fits = 0;  // the most characters kept that still fit
+        size_t tooMany = whole.size();
+        while (tooMany - fits > 1) {
+            const size_t keep = (fits + tooMany) / 2;
+            (width(shortened(keep)) <= room ? fits : tooMany) = keep;
         }
-        shown_ = candidate;
+        shown_ = shortened(fits);
     }
     SendMessageW(bar, SB_SETTEXTW, SB_SIMPLEID | SBT_NOBORDERS,
                  reinterpret_cast<LPARAM>(Wide(shown_)));

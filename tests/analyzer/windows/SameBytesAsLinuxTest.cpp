@@ -139,3 +139,30 @@ TEST_F(SameBytesAsLinux, ProgramExitCodeAndLineForAMissingInputAsOnLinux) {
 
 }  // namespace
 }  // namespace pwtest
+
+namespace pwtest {
+namespace {
+
+// Windows hands main() its arguments in the ANSI code page, which has no Cyrillic here: the
+// program takes them in UTF-16.
+TEST(ProgramCommandLine, TakesNamesOutsideTheAnsiCodePage) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << noFfmpegMessage;
+    std::string error;
+    const auto sample = SamplePath(MediaSample::PalDvdMp2, &error);
+    ASSERT_TRUE(sample.has_value()) << error;
+    TempDir folder;
+    const std::filesystem::path input = folder.Path() / std::filesystem::path(u"Видео.vob");
+    const std::filesystem::path output = folder.Path() / std::filesystem::path(u"Фильм.mpg");
+    std::filesystem::copy_file(*sample, input);
+    auto utf8 = [](const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const CommandResult run =
+        RunCommand({program, "-i:" + utf8(input), "-o:" + utf8(output), "-npy", "-run", "-c"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(output)) << run.errors;
+}
+
+}  // namespace
+}  // namespace pwtest
