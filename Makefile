@@ -36,9 +36,9 @@ windows: setup
 windows-package: windows
 	@cmake --build $(WINDOWS_DIR) --target windows-package
 
-# The Linux build's analyze-ps is the reference the Windows output must match.
+# The Linux build's analyze-ps and packwright are the reference the Windows output must match.
 test-windows: windows
-	@cmake --build $(BUILD_DIR) --target analyze-ps > /dev/null 2>&1 || true
+	@cmake --build $(BUILD_DIR) --target analyze-ps packwright > /dev/null 2>&1 || true
 	@bash scripts/test-windows $(WINDOWS_DIR) $(JOBS) $(BUILD_DIR)
 
 # Every benchmark against its targets, one table of figures at the end (not run by CI).

@@ -142,24 +142,6 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (parent_ && align_ != TAlign::None) parent_->Realign();
 }
 
-void TControl::SetAlign(TAlign align) {
-    if (parent_) {
-        std::erase(parent_->aligned_, this);
-        if (align != TAlign::None) parent_->aligned_.push_back(this);
-    }
-    align_ = align;
-    if (parent_) parent_->Realign();
-}
-
-void TControl::SetAnchors(TAnchors anchors) {
-    anchors_ = anchors;
-    std::copy(std::begin(setBounds_), std::end(setBounds_), std::begin(designBounds_));
-    if (!parent_) return;
-    parent_->DesignSize(parentDesign_[0], parentDesign_[1]);
-    std::erase(parent_->anchored_, this);
-    parent_->anchored_.push_back(this);
-}
-
 bool TControl::Enabled() const {
     return widget_->isEnabled();
 }
@@ -260,20 +242,6 @@ void TWinControl::FollowAnchors() {
             child->parentDesign_[1], Widget()->width(), Widget()->height());
         child->widget_->setGeometry(box.left, box.top, box.width, box.height);
     }
-}
-
-void TWinControl::DesignSize(int& width, int& height) const {
-    // The bounds it was given, not what aligning made of them before the window shows.
-    width = setBounds_[2];
-    height = setBounds_[3];
-}
-
-void TWinControl::SetPadding(int left, int top, int right, int bottom) {
-    padding_[0] = Scaled(left);
-    padding_[1] = Scaled(top);
-    padding_[2] = Scaled(right);
-    padding_[3] = Scaled(bottom);
-    Realign();
 }
 
 void TWinControl::Realign() {
@@ -699,21 +667,6 @@ TUpDown::TUpDown(TWinControl* parent)
 TUpDown::~TUpDown() {
     up_->blockSignals(true);
     down_->blockSignals(true);
-}
-
-void TUpDown::SetRange(int min, int max) {
-    min_ = min;
-    max_ = max;
-    position_ = std::clamp(position_, min_, max_);
-}
-
-void TUpDown::SetPosition(int position) {
-    position_ = std::clamp(position, min_, max_);
-}
-
-void TUpDown::Click(TUDBtnType button) {
-    SetPosition(position_ + (button == TUDBtnType::Next ? 1 : -1));
-    if (OnClick) Application().Guard([&] { OnClick(button); });
 }
 
 }  // namespace vcl

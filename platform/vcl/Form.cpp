@@ -126,17 +126,6 @@ XString TForm::Caption() const {
     return FromQt(window_->windowTitle());
 }
 
-void TForm::SetClientSize(int width, int height) {
-    designWidth_ = width;
-    designHeight_ = height;
-    ApplyClientSize();
-}
-
-void TForm::DesignSize(int& width, int& height) const {
-    width = Scaled(designWidth_);
-    height = Scaled(designHeight_);
-}
-
 void TForm::ApplyClientSize() {
     ClientArea* client = window_->client_;
     client->designSize_ = QSize(Scaled(designWidth_), Scaled(designHeight_));
@@ -167,11 +156,6 @@ void TForm::SetFont(const XString& family, int points) {
                       QStringLiteral("DejaVu Sans")});
     font.setPointSize(points);
     window_->setFont(font);
-}
-
-void TForm::SetBorderStyle(TBorderStyle style) {
-    borderStyle_ = style;
-    if (designWidth_ > 0) ApplyClientSize();
 }
 
 void TForm::PlaceOnScreen() {
@@ -254,10 +238,6 @@ void TForm::HandleClose(QCloseEvent* event) {
         modalLoop_->exit();
     }
     if (isMain) Application().Terminate();
-}
-
-void TForm::Dispatch(TMessage& message) {
-    if (WindowProc) Application().Guard([&] { WindowProc(message); });
 }
 
 void TForm::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {

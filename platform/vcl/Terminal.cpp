@@ -19,9 +19,20 @@ namespace {
 bool IsTerminal(FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
 }
+
+// Back to the start of the progress line, which is cleared by overwriting it:
+// not every console takes the terminal sequence for it.
+void EraseLine() {
+    static const std::string blank = "\r" + std::string(79, ' ') + "\r";
+    std::fputs(blank.c_str(), stderr);
+}
 #else
 bool IsTerminal(FILE* stream) {
     return isatty(fileno(stream)) != 0;
+}
+
+void EraseLine() {
+    std::fputs("\r\033[K", stderr);
 }
 #endif
 
@@ -33,7 +44,7 @@ std::string lastAmount;
 
 void ClearProgressLine() {
     if (!progressOpen) return;
-    std::fputs("\r\033[K", stderr);
+    EraseLine();
     progressOpen = false;
 }
 
@@ -54,7 +65,8 @@ std::string Tidy(const XString& text) {
 
 void RedrawProgress() {
     if (!lastAmount.empty()) {
-        std::fprintf(stderr, "\r\033[K%s", lastAmount.c_str());
+        EraseLine();
+        std::fputs(lastAmount.c_str(), stderr);
         std::fflush(stderr);
         progressOpen = true;
         return;
@@ -67,7 +79,8 @@ void RedrawProgress() {
     const char* note = lastState == ProgressState::Error    ? " (read errors)"
                        : lastState == ProgressState::Paused ? " (waiting)"
                                                             : "";
-    std::fprintf(stderr, "\r\033[K%3d %% [%s]%s", lastPercent, bar.c_str(), note);
+    EraseLine();
+    std::fprintf(stderr, "%3d %% [%s]%s", lastPercent, bar.c_str(), note);
     std::fflush(stderr);
     progressOpen = true;
 }

@@ -69,11 +69,22 @@ bool IsWindowsProgram(const std::string& name) {
            (name.ends_with(".exe") && std::filesystem::exists(name, ec));
 }
 
+// A word in UTF-8 as such (names the ANSI code page cannot hold), else as a path in that page.
+std::wstring WideWord(const std::string& word) {
+    const int size = static_cast<int>(word.size());
+    const int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, word.data(), size, nullptr, 0);
+    if (size > 0 && length <= 0) return std::filesystem::path(word).wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, word.data(), size, wide.data(), length);
+    return wide;
+}
+
 // One word of a Windows command line, as CommandLineToArgvW reads it back.
 std::wstring QuoteWindows(const std::string& word) {
     std::wstring quoted = L"\"";
     size_t backslashes = 0;
-    for (wchar_t c : std::filesystem::path(word).wstring()) {
+    for (wchar_t c : WideWord(word)) {
         if (c == L'\\') {
             ++backslashes;
             continue;

@@ -59,24 +59,6 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (parent_ && align_ != TAlign::None) parent_->Realign();
 }
 
-void TControl::SetAlign(TAlign align) {
-    if (parent_) {
-        std::erase(parent_->aligned_, this);
-        if (align != TAlign::None) parent_->aligned_.push_back(this);
-    }
-    align_ = align;
-    if (parent_) parent_->Realign();
-}
-
-void TControl::SetAnchors(TAnchors anchors) {
-    anchors_ = anchors;
-    std::copy(std::begin(setBounds_), std::end(setBounds_), std::begin(designBounds_));
-    if (!parent_) return;
-    parent_->DesignSize(parentDesign_[0], parentDesign_[1]);
-    std::erase(parent_->anchored_, this);
-    parent_->anchored_.push_back(this);
-}
-
 bool TControl::Enabled() const {
     return handle_ ? IsWindowEnabled(handle_) != FALSE : enabled_;
 }
@@ -162,20 +144,6 @@ void TWinControl::FollowAnchors() {
                              child->parentDesign_[0], child->parentDesign_[1], width, height);
         child->Place(box.left, box.top, box.width, box.height);
     }
-}
-
-void TWinControl::DesignSize(int& width, int& height) const {
-    // The bounds it was given, not what aligning made of them before the window shows.
-    width = setBounds_[2];
-    height = setBounds_[3];
-}
-
-void TWinControl::SetPadding(int left, int top, int right, int bottom) {
-    padding_[0] = Scaled(left);
-    padding_[1] = Scaled(top);
-    padding_[2] = Scaled(right);
-    padding_[3] = Scaled(bottom);
-    Realign();
 }
 
 void TWinControl::Realign() {
@@ -563,17 +531,18 @@ void TStatusBar::Fit() {
     if (room > 0 && width(text_) > room) {
         // Shortened in the middle: as much of both ends as fits around the ellipsis.
         const std::u16string whole(text_.c_str(), text_.length());
-        size_t keep = whole.size();
-        XString candidate;
-        while (keep > 0) {
-            --keep;
+        auto shortened = [&](size_t keep) {
             const size_t head = (keep + 1) / 2;
-            const size_t tail = keep - head;
-            candidate = XString(std::u16string_view(whole.substr(0, head) + u"\u2026" +
-                                                    whole.substr(whole.size() - tail)));
-            if (width(candidate) <= room) break;
+            return XString(std::u16string_view(whole.substr(0, head) + u"\u2026" +
+                                               whole.substr(whole.size() - (keep - head))));
+        };
+        size_t fits = 0;  // the most characters kept that still fit
+        size_t tooMany = whole.size();
+        while (tooMany - fits > 1) {
+            const size_t keep = (fits + tooMany) / 2;
+            (width(shortened(keep)) <= room ? fits : tooMany) = keep;
         }
-        shown_ = candidate;
+        shown_ = shortened(fits);
     }
     SendMessageW(bar, SB_SETTEXTW, SB_SIMPLEID | SBT_NOBORDERS,
                  reinterpret_cast<LPARAM>(Wide(shown_)));

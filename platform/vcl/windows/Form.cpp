@@ -78,17 +78,6 @@ XString TForm::Caption() const {
     return caption_;
 }
 
-void TForm::SetClientSize(int width, int height) {
-    designWidth_ = width;
-    designHeight_ = height;
-    ApplyClientSize();
-}
-
-void TForm::DesignSize(int& width, int& height) const {
-    width = Scaled(designWidth_);
-    height = Scaled(designHeight_);
-}
-
 void TForm::ClientSize(int& width, int& height) const {
     if (!Handle()) {
         DesignSize(width, height);
@@ -118,11 +107,6 @@ void TForm::SetFont(const XString& family, int points) {
     font_ = win::MakeFont(family, points);
     win::forms::SpreadFont(*this, font_);
     if (old) DeleteObject(old);
-}
-
-void TForm::SetBorderStyle(TBorderStyle style) {
-    borderStyle_ = style;
-    if (designWidth_ > 0) ApplyClientSize();
 }
 
 void TForm::PlaceOnScreen() {
@@ -256,10 +240,6 @@ bool TForm::Message(unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t& r
         default:
             return false;
     }
-}
-
-void TForm::Dispatch(TMessage& message) {
-    if (WindowProc) Application().Guard([&] { WindowProc(message); });
 }
 
 void TForm::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {

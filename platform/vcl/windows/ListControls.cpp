@@ -207,21 +207,6 @@ TUpDown::TUpDown(TWinControl* parent) : TControl(win::MakeChild(parent, UPDOWN_C
 
 TUpDown::~TUpDown() = default;
 
-void TUpDown::SetRange(int min, int max) {
-    min_ = min;
-    max_ = max;
-    position_ = std::clamp(position_, min_, max_);
-}
-
-void TUpDown::SetPosition(int position) {
-    position_ = std::clamp(position, min_, max_);
-}
-
-void TUpDown::Click(TUDBtnType button) {
-    SetPosition(position_ + (button == TUDBtnType::Next ? 1 : -1));
-    if (OnClick) Application().Guard([&] { OnClick(button); });
-}
-
 bool TUpDown::Notify(const void* header, intptr_t& result) {
     const auto* note = static_cast<const NMUPDOWN*>(header);
     if (note->hdr.code != UDN_DELTAPOS) return false;

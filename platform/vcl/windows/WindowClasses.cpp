@@ -360,7 +360,10 @@ LRESULT CALLBACK ControlAccess::Procedure(HWND window, UINT msg, WPARAM wParam, 
         return DefSubclassProc(window, msg, wParam, lParam);
     }
     intptr_t result = 0;
-    if (control.Message(msg, wParam, lParam, result)) return result;
+    // Nothing thrown may cross the system's code between here and the loop.
+    bool handled = false;
+    Application().Guard([&] { handled = control.Message(msg, wParam, lParam, result); });
+    if (handled) return result;
     switch (msg) {
         case WM_COMMAND:
             if (TControl* child = Of(reinterpret_cast<HWND>(lParam))) {
@@ -374,7 +377,6 @@ LRESULT CALLBACK ControlAccess::Procedure(HWND window, UINT msg, WPARAM wParam, 
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             TControl* child = header ? Of(header->hwndFrom) : nullptr;
             if (child && child != &control) {
-                bool handled = false;
                 Application().Guard([&] { handled = child->Notify(header, result); });
                 if (handled) return result;
             }
