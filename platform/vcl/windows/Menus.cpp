@@ -1,84 +1,124 @@
-// The main menu on Windows: a menu bar of popup menus. (A first cut: no
-// pictures, no accelerators yet.)
+// The main menu on a Win32 menu bar. Commands get ids of their own; the
+// form's window procedure hands WM_COMMAND to DispatchMenuCommand, and the
+// message loop offers every key to TranslateShortcut, which runs the command
+// whose shortcut it is in the form the key went to.
 #include "platform/vcl/Menus.h"
 
-#include <windows.h>
-
-#include <map>
-
 #include "platform/vcl/Application.h"
-#include "platform/vcl/Form.h"
+#include "platform/vcl/windows/ShortcutKeys.h"
 #include "platform/vcl/windows/Win32Internal.h"
+
+#include <algorithm>
 
 namespace vcl {
 
 namespace {
 
-std::map<WORD, TMenuItem*>& Commands() {
-    static std::map<WORD, TMenuItem*> commands;
-    return commands;
+std::vector<TMainMenu*> liveMenus;
+uint16_t nextCommand = 0x4000;
+
+uint16_t NewCommand() {
+    if (nextCommand == 0xFFFF) nextCommand = 0x4000;
+    return nextCommand++;
 }
 
-unsigned short NextId() {
-    static unsigned short next = 100;
-    return next++;
+// The caption without its "&" marks ("&&" shows one "&").
+XString VisibleText(const XString& caption) {
+    XString text;
+    for (uint32_t i = 0; i < caption.length(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.length()) ++i;
+        text += caption[i];
+    }
+    return text;
 }
 
 }  // namespace
 
-void TImageList::Add(const XString& name, TStockPicture picture) {
-    pictures_.emplace_back(name, picture);
+// Looks commands up by id and by shortcut in the menus of one form.
+struct MenuCommands {
+    using Items = std::vector<std::unique_ptr<TMenuItem>>;
+
+    static TMenuItem* ById(const Items& items, uint16_t command) {
+        for (const auto& item : items) {
+            if (item->command_ == command) return item.get();
+            if (TMenuItem* found = ById(item->items_, command)) return found;
+        }
+        return nullptr;
+    }
+
+    // The enabled command with this shortcut; disabled menus hide theirs.
+    static TMenuItem* ByShortcut(const Items& items, const win::ShortcutKey& key) {
+        for (const auto& item : items) {
+            if (!item->enabled_) continue;
+            if (!item->shortCut_.empty() && win::ParseShortcut(item->shortCut_) == key)
+                return item.get();
+            if (TMenuItem* found = ByShortcut(item->items_, key)) return found;
+        }
+        return nullptr;
+    }
+
+    // Runs the command found in the menus of the form; false when none is.
+    template <class Find>
+    static bool Run(HWND form, const Find& find) {
+        if (!form) return false;
+        for (TMainMenu* menu : liveMenus) {
+            if (win::FormHandle(&menu->form_) != form) continue;
+            if (TMenuItem* item = find(menu->items_)) {
+                item->Click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TMenuItem::TMenuItem(TMainMenu& menu, XString name, HMENU parent, int position, uint16_t command)
+    : menu_(menu), name_(std::move(name)), parent_(parent), position_(position), command_(command) {
+    AppendMenuW(parent_, MF_STRING, command_, L"");
 }
 
-TStockPicture TImageList::At(int index) const {
-    if (index < 0 || index >= Count()) return TStockPicture::None;
-    return pictures_[static_cast<size_t>(index)].second;
-}
+TMenuItem::~TMenuItem() = default;
 
-TMenuItem::TMenuItem(TMainMenu& menu, XString name, HMENU__* owner, HMENU__* submenu,
-                     unsigned short id)
-    : menu_(menu), name_(std::move(name)), owner_(owner), submenu_(submenu), id_(id) {
-    if (id_) Commands()[id_] = this;
-}
-
-TMenuItem::~TMenuItem() {
-    if (id_) Commands().erase(id_);
+void TMenuItem::Update() {
+    XString text = caption_;
+    if (!shortCut_.empty()) text += u'\t' + shortCut_;
+    const TImageList* images = menu_.Images();
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING | MIIM_STATE | MIIM_BITMAP | MIIM_SUBMENU;
+    info.dwTypeData = reinterpret_cast<wchar_t*>(text.data());
+    info.fState = enabled_ ? MFS_ENABLED : MFS_DISABLED;
+    info.hSubMenu = submenu_;
+    info.hbmpItem = images && imageIndex_ >= 0
+                        ? win::PictureBitmap(images->At(imageIndex_), GetSystemMetrics(SM_CXSMICON))
+                        : nullptr;
+    SetMenuItemInfoW(parent_, static_cast<UINT>(position_), TRUE, &info);
+    if (parent_ == menu_.Bar())
+        if (HWND form = win::FormHandle(&menu_.Form())) DrawMenuBar(form);
 }
 
 void TMenuItem::SetCaption(const XString& caption) {
     caption_ = caption;
-    MENUITEMINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_STRING;
-    info.dwTypeData = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(caption_.c_str()));
-    if (owner_)
-        SetMenuItemInfoW(owner_,
-                         submenu_ ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(submenu_)) : id_,
-                         FALSE, &info);
-    if (HWND form = win::FormHandle(&menu_.Form())) DrawMenuBar(form);
+    Update();
 }
 
 XString TMenuItem::Caption() const {
-    std::u16string text;
-    for (uint32_t i = 0; i < caption_.length(); ++i) {
-        if (caption_[i] == u'&' && i + 1 < caption_.length()) ++i;
-        text += caption_[i];
-    }
-    return XString(std::u16string_view(text));
+    return VisibleText(caption_);
 }
 
 void TMenuItem::SetShortCut(const XString& keys) {
-    shortCut_ = keys;
+    shortCut_ = win::ParseShortcut(keys).Valid() ? keys : XString();
+    Update();
 }
 
 void TMenuItem::SetImageIndex(int index) {
     imageIndex_ = index;
+    Update();
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    if (owner_ && id_)
-        EnableMenuItem(owner_, id_, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    Update();
 }
 
 bool TMenuItem::Enabled() const {
@@ -86,9 +126,13 @@ bool TMenuItem::Enabled() const {
 }
 
 TMenuItem& TMenuItem::Add(const XString& name) {
-    const unsigned short id = NextId();
-    if (submenu_) AppendMenuW(submenu_, MF_STRING, id, L"");
-    items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(menu_, name, submenu_, nullptr, id)));
+    if (!submenu_) {
+        submenu_ = CreatePopupMenu();
+        Update();
+    }
+    const int position = GetMenuItemCount(submenu_);
+    items_.push_back(
+        std::unique_ptr<TMenuItem>(new TMenuItem(menu_, name, submenu_, position, NewCommand())));
     return *items_.back();
 }
 
@@ -97,36 +141,44 @@ void TMenuItem::Click() {
 }
 
 TMainMenu::TMainMenu(TForm& form) : form_(form), bar_(CreateMenu()) {
-    win::AttachMenuBar(form, bar_);
+    win::AttachMenuBar(form_, bar_);
+    liveMenus.push_back(this);
 }
 
 TMainMenu::~TMainMenu() {
-    items_.clear();
-    HWND window = win::FormHandle(&form_);
-    if (window && GetMenu(window) == bar_) SetMenu(window, nullptr);
-    DestroyMenu(bar_);
+    liveMenus.erase(std::remove(liveMenus.begin(), liveMenus.end(), this), liveMenus.end());
+    // A bar on a window goes with the window; taking it off now would resize
+    // a form whose controls are being destroyed.
+    HWND form = win::FormHandle(&form_);
+    if (!form || GetMenu(form) != bar_) DestroyMenu(bar_);
 }
 
 TMenuItem& TMainMenu::Add(const XString& name) {
-    HMENU popup = CreatePopupMenu();
-    AppendMenuW(bar_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), L"");
-    items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(*this, name, bar_, popup, 0)));
-    return *items_.back();
+    const int position = GetMenuItemCount(bar_);
+    items_.push_back(
+        std::unique_ptr<TMenuItem>(new TMenuItem(*this, name, bar_, position, NewCommand())));
+    // A menu on the bar opens, also before it has commands.
+    TMenuItem& item = *items_.back();
+    item.submenu_ = CreatePopupMenu();
+    item.Update();
+    return item;
 }
 
-namespace win {
-
-bool TranslateShortcut(MSG&) {
-    return false;
+bool win::TranslateShortcut(MSG& msg) {
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+    ShortcutKey key;
+    key.key = static_cast<uint16_t>(msg.wParam);
+    key.ctrl = GetKeyState(VK_CONTROL) < 0;
+    key.shift = GetKeyState(VK_SHIFT) < 0;
+    key.alt = GetKeyState(VK_MENU) < 0;
+    return MenuCommands::Run(GetAncestor(msg.hwnd, GA_ROOT), [&](const MenuCommands::Items& items) {
+        return MenuCommands::ByShortcut(items, key);
+    });
 }
 
-bool DispatchMenuCommand(HWND, WORD id) {
-    const auto it = Commands().find(id);
-    if (it == Commands().end()) return false;
-    it->second->Click();
-    return true;
+bool win::DispatchMenuCommand(HWND form, WORD id) {
+    return MenuCommands::Run(
+        form, [&](const MenuCommands::Items& items) { return MenuCommands::ById(items, id); });
 }
-
-}  // namespace win
 
 }  // namespace vcl
