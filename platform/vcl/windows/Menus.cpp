@@ -5,10 +5,13 @@
 #include "platform/vcl/Menus.h"
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/windows/MenuPainting.h"
 #include "platform/vcl/windows/ShortcutKeys.h"
 #include "platform/vcl/windows/Win32Internal.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace vcl {
 
@@ -22,6 +25,9 @@ uint16_t NewCommand() {
     return nextCommand++;
 }
 
+// The window procedures the forms had before their owner-drawn menus needed one.
+std::map<HWND, WNDPROC> formProcedures;
+
 // The caption without its "&" marks ("&&" shows one "&").
 XString VisibleText(const XString& caption) {
     XString text;
@@ -32,11 +38,121 @@ XString VisibleText(const XString& caption) {
     return text;
 }
 
+wchar_t Upper(wchar_t c) {
+    // CharUpperW takes a single character in the place of the pointer.
+    return static_cast<wchar_t>(reinterpret_cast<uintptr_t>(
+        CharUpperW(reinterpret_cast<wchar_t*>(static_cast<uintptr_t>(c)))));
+}
+
+// The letter after the caption's single "&", in upper case; 0 when none.
+wchar_t KeyLetter(const XString& caption) {
+    for (uint32_t i = 0; i + 1 < caption.length(); ++i) {
+        if (caption[i] != u'&') continue;
+        if (caption[i + 1] != u'&') return Upper(static_cast<wchar_t>(caption[i + 1]));
+        ++i;
+    }
+    return 0;
+}
+
+void SetMenuBackground(HMENU menu, bool onBar) {
+    MENUINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIM_BACKGROUND;
+    info.hbrBack = win::MenuBackground(onBar);
+    SetMenuInfo(menu, &info);
+}
+
+LRESULT CALLBACK OwnerDrawnMenus(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// In a dark look the form's window draws its menus' items.
+void DrawMenusOf(HWND form) {
+    if (!form || !win::CurrentLook().dark || formProcedures.count(form)) return;
+    formProcedures[form] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OwnerDrawnMenus)));
+}
+
 }  // namespace
 
-// Looks commands up by id and by shortcut in the menus of one form.
+// Looks commands up by id, shortcut and menu in the menus of one form, and
+// draws them.
 struct MenuCommands {
     using Items = std::vector<std::unique_ptr<TMenuItem>>;
+
+    static TMenuItem* ByLetter(const Items& items, HMENU menu, wchar_t letter) {
+        for (const auto& item : items) {
+            if (item->parent_ == menu && item->enabled_ && KeyLetter(item->caption_) == letter)
+                return item.get();
+            if (TMenuItem* found = ByLetter(item->items_, menu, letter)) return found;
+        }
+        return nullptr;
+    }
+
+    static win::MenuItemFace Face(const TMenuItem& item) {
+        const TImageList* images = item.menu_.Images();
+        return {item.caption_, item.shortCut_,
+                images && item.imageIndex_ >= 0 ? win::PictureIcon(images->At(item.imageIndex_), 16)
+                                                : nullptr,
+                item.parent_ == item.menu_.Bar()};
+    }
+
+    static std::optional<LRESULT> Paint(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_MEASUREITEM && wParam == 0) {
+            auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (measure.CtlType != ODT_MENU || !Live(form, measure.itemData)) return {};
+            const SIZE size = win::MeasureMenuItem(Face(*Item(measure.itemData)));
+            measure.itemWidth = static_cast<UINT>(size.cx);
+            measure.itemHeight = static_cast<UINT>(size.cy);
+            return TRUE;
+        }
+        if (message == WM_DRAWITEM && wParam == 0) {
+            const auto& draw = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (draw.CtlType != ODT_MENU || !Live(form, draw.itemData)) return {};
+            win::DrawMenuItem(draw, Face(*Item(draw.itemData)));
+            return TRUE;
+        }
+        if (message == WM_MENUCHAR && HIWORD(wParam) != MF_SYSMENU) {
+            // Owner-drawn items have no text for the system to find their key in.
+            const wchar_t letter = Upper(static_cast<wchar_t>(LOWORD(wParam)));
+            for (TMainMenu* menu : liveMenus)
+                if (win::FormHandle(&menu->form_) == form)
+                    if (TMenuItem* item =
+                            ByLetter(menu->items_, reinterpret_cast<HMENU>(lParam), letter))
+                        return MAKELRESULT(item->position_, MNC_EXECUTE);
+        }
+        return {};
+    }
+
+    static TMenuItem* Item(ULONG_PTR data) { return reinterpret_cast<TMenuItem*>(data); }
+
+    // Whether the data is an item of a menu of this form that still exists.
+    static bool Live(HWND form, ULONG_PTR data) {
+        for (TMainMenu* menu : liveMenus)
+            if (win::FormHandle(&menu->form_) == form && Contains(menu->items_, Item(data)))
+                return true;
+        return false;
+    }
+
+    static bool Contains(const Items& items, const TMenuItem* wanted) {
+        for (const auto& item : items)
+            if (item.get() == wanted || Contains(item->items_, wanted)) return true;
+        return false;
+    }
+
+    static void RestyleAll() {
+        for (TMainMenu* menu : liveMenus) {
+            SetMenuBackground(menu->bar_, true);
+            Restyle(menu->items_);
+            if (HWND form = win::FormHandle(&menu->form_)) DrawMenuBar(form);
+        }
+    }
+
+    static void Restyle(const Items& items) {
+        for (const auto& item : items) {
+            item->Update();
+            if (item->submenu_) SetMenuBackground(item->submenu_, false);
+            Restyle(item->items_);
+        }
+    }
 
     static TMenuItem* ById(const Items& items, uint16_t command) {
         for (const auto& item : items) {
@@ -85,14 +201,24 @@ void TMenuItem::Update() {
     const TImageList* images = menu_.Images();
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = MIIM_STRING | MIIM_STATE | MIIM_BITMAP | MIIM_SUBMENU;
+    info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_STATE | MIIM_BITMAP | MIIM_SUBMENU | MIIM_DATA;
+    info.fType = MFT_STRING;
     info.dwTypeData = reinterpret_cast<wchar_t*>(text.data());
     info.fState = enabled_ ? MFS_ENABLED : MFS_DISABLED;
     info.hSubMenu = submenu_;
     info.hbmpItem = images && imageIndex_ >= 0
                         ? win::PictureBitmap(images->At(imageIndex_), GetSystemMetrics(SM_CXSMICON))
                         : nullptr;
+    info.dwItemData = reinterpret_cast<ULONG_PTR>(this);
     SetMenuItemInfoW(parent_, static_cast<UINT>(position_), TRUE, &info);
+    if (win::CurrentLook().dark) {
+        // The text stays for the system's use; the program draws it.
+        info.fMask = MIIM_FTYPE | MIIM_BITMAP;
+        info.fType = MFT_OWNERDRAW;
+        info.hbmpItem = nullptr;
+        SetMenuItemInfoW(parent_, static_cast<UINT>(position_), TRUE, &info);
+        DrawMenusOf(win::FormHandle(&menu_.Form()));
+    }
     if (parent_ == menu_.Bar())
         if (HWND form = win::FormHandle(&menu_.Form())) DrawMenuBar(form);
 }
@@ -128,6 +254,7 @@ bool TMenuItem::Enabled() const {
 TMenuItem& TMenuItem::Add(const XString& name) {
     if (!submenu_) {
         submenu_ = CreatePopupMenu();
+        SetMenuBackground(submenu_, false);
         Update();
     }
     const int position = GetMenuItemCount(submenu_);
@@ -141,6 +268,7 @@ void TMenuItem::Click() {
 }
 
 TMainMenu::TMainMenu(TForm& form) : form_(form), bar_(CreateMenu()) {
+    SetMenuBackground(bar_, true);
     win::AttachMenuBar(form_, bar_);
     liveMenus.push_back(this);
 }
@@ -160,6 +288,7 @@ TMenuItem& TMainMenu::Add(const XString& name) {
     // A menu on the bar opens, also before it has commands.
     TMenuItem& item = *items_.back();
     item.submenu_ = CreatePopupMenu();
+    SetMenuBackground(item.submenu_, false);
     item.Update();
     return item;
 }
@@ -176,9 +305,25 @@ bool win::TranslateShortcut(MSG& msg) {
     });
 }
 
+void win::RestyleMenus() {
+    MenuCommands::RestyleAll();
+}
+
 bool win::DispatchMenuCommand(HWND form, WORD id) {
     return MenuCommands::Run(
         form, [&](const MenuCommands::Items& items) { return MenuCommands::ById(items, id); });
 }
+
+namespace {
+
+LRESULT CALLBACK OwnerDrawnMenus(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC previous = formProcedures[window];
+    if (const std::optional<LRESULT> result = MenuCommands::Paint(window, message, wParam, lParam))
+        return *result;
+    if (message == WM_NCDESTROY) formProcedures.erase(window);
+    return CallWindowProcW(previous, window, message, wParam, lParam);
+}
+
+}  // namespace
 
 }  // namespace vcl

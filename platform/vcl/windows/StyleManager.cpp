@@ -1,9 +1,9 @@
 // The looks on Win32. "Windows" is the system's colours and visual styles as
 // they are; "Windows11 Modern Light" a light palette over them; "Windows11
-// Modern Dark" a dark palette with everything Win32 lets a program darken
-// without drawing the controls itself: the title bars (DWM), the themes of
-// buttons, edit fields, scroll bars and the list view (the system's dark
-// Explorer themes), and the colours the controls ask their parent for.
+// Modern Dark" a dark palette with what Win32 lets a program darken: the
+// title bars (DWM), the themes of buttons, edit fields, scroll bars and the
+// list view (the system's dark Explorer themes), the colours the controls ask
+// their parent for, and the menus (drawn by the program, Menus.cpp).
 #include "platform/vcl/StyleManager.h"
 
 #include "platform/vcl/NativeUi.h"
@@ -150,6 +150,7 @@ bool native::SwitchStyle(const XString& name) {
         windowBrush = CreateSolidBrush(look.window);
         fieldBrush = CreateSolidBrush(look.field);
     }
+    win::RestyleMenus();
     EnumThreadWindows(GetCurrentThreadId(), RepaintTopLevel, 0);
     // Every window has painted with the new brushes by now.
     if (oldWindowBrush) DeleteObject(oldWindowBrush);

@@ -34,6 +34,9 @@ bool TranslateShortcut(MSG& msg);
 // Called by a form's window procedure for WM_COMMAND from a menu or an
 // accelerator (lParam 0): runs the command with that id; true when it had one.
 bool DispatchMenuCommand(HWND form, WORD id);
+// Called by the looks after a switch: menus draw themselves in the new look
+// (owner-drawn in a dark one, where the system's menus stay light).
+void RestyleMenus();
 
 // --- Looks (StyleManager.cpp) -----------------------------------------------
 
