@@ -71,6 +71,7 @@ class TOpenDialog {
     bool Execute();
 
   private:
+    // Adds DefaultExt to each chosen name that has no extension.
     void AddDefaultExtension();
     TForm* owner_;
     uint32_t options_ = 1u << ofHideReadOnly | 1u << ofEnableSizing;
@@ -87,7 +88,8 @@ class TSaveDialog : public TOpenDialog {
 using FileDialogHook = std::function<bool(TOpenDialog& dialog)>;
 FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
-// The filter as the toolkit writes it: one "Description (*.a *.b)" per pair.
+// The filter as the toolkit writes it, one entry per pair: "Description (*.a *.b)"
+// for the Qt widgets, description and patterns with a NUL between on Windows.
 std::vector<XString> ToolkitNameFilters(const XString& filter);
 
 }  // namespace vcl

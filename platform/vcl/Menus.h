@@ -3,6 +3,7 @@
 // as long as the menu. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,16 +59,7 @@ class TMenuItem {
     // Runs the command as choosing it does (nothing when disabled).
     void Click();
     std::function<void()> OnClick;
-#ifdef _WIN32
-    // The command's number in WM_COMMAND; 0 for a menu.
-    unsigned short Id() const {
-        return id_;
-    }
-    // The menu below this item; null for a command.
-    HMENU__* Submenu() const {
-        return submenu_;
-    }
-#else
+#ifndef _WIN32
     QAction* Action() const {
         return action_;
     }
@@ -76,7 +68,11 @@ class TMenuItem {
   private:
     friend class TMainMenu;
 #ifdef _WIN32
-    TMenuItem(TMainMenu& menu, XString name, HMENU__* owner, HMENU__* submenu, unsigned short id);
+    friend struct MenuCommands;
+    // The item at position `position` of the menu `parent`.
+    TMenuItem(TMainMenu& menu, XString name, HMENU__* parent, int position, uint16_t command);
+    // Writes the caption, state and picture into the menu.
+    void Update();
 #else
     TMenuItem(TMainMenu& menu, XString name, QMenu* submenu, QAction* action);
 #endif
@@ -84,9 +80,10 @@ class TMenuItem {
     TMainMenu& menu_;
     XString name_;
 #ifdef _WIN32
-    HMENU__* owner_;    // the menu the item sits in
-    HMENU__* submenu_;  // null for a command
-    unsigned short id_;
+    HMENU__* parent_;
+    int position_;
+    uint16_t command_;
+    HMENU__* submenu_ = nullptr;  // made when the first item is added below this one
     XString caption_;
     XString shortCut_;
     bool enabled_ = true;
@@ -125,6 +122,7 @@ class TMainMenu {
 
   private:
 #ifdef _WIN32
+    friend struct MenuCommands;
     TForm& form_;
     HMENU__* bar_;
 #else

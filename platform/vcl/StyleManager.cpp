@@ -1,3 +1,5 @@
+// The looks on the toolkit: its Fusion style with a dark and a light palette,
+// and the desktop's own style as it was when the application started.
 #include "platform/vcl/StyleManager.h"
 
 #include <QApplication>
@@ -5,23 +7,16 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "platform/vcl/Application.h"
-#include "platform/vcl/MessageBox.h"
 #include "platform/vcl/ModernStyle.h"
+#include "platform/vcl/NativeUi.h"
 
 namespace vcl {
 
-const char16_t* const TStyleManager::kModernDark = u"Windows11 Modern Dark";
-const char16_t* const TStyleManager::kModernLight = u"Windows11 Modern Light";
-const char16_t* const TStyleManager::kNative = u"Windows";
-
 namespace {
 
-XString activeName = TStyleManager::kNative;
 QString nativeStyleKey;
 QPalette nativePalette;
 bool nativeKnown = false;
-int switchCount = 0;
 
 QPalette ModernPalette(bool dark) {
     // Colours of the desktop generation the two styles are named after.
@@ -63,18 +58,6 @@ QPalette ModernPalette(bool dark) {
 
 }  // namespace
 
-std::vector<XString> TStyleManager::StyleNames() {
-    return {kModernDark, kModernLight, kNative};
-}
-
-XString TStyleManager::ActiveStyleName() {
-    return activeName;
-}
-
-int TStyleManager::SwitchCount() {
-    return switchCount;
-}
-
 void TStyleManager::RememberNativeLook() {
     if (nativeKnown || !QApplication::instance()) return;
     nativeStyleKey = QApplication::style()->name();
@@ -82,28 +65,23 @@ void TStyleManager::RememberNativeLook() {
     nativeKnown = true;
 }
 
-bool TStyleManager::SetStyle(const XString& name) {
-    if (!QApplication::instance()) return false;
-    RememberNativeLook();
+bool native::CanSwitchStyle() {
+    return QApplication::instance() != nullptr;
+}
+
+bool native::SwitchStyle(const XString& name) {
     QStyle* style = nullptr;
     QPalette palette;
-    if (name == kModernDark || name == kModernLight) {
+    if (name == TStyleManager::kModernDark || name == TStyleManager::kModernLight) {
         style = new ModernStyle;
-        palette = ModernPalette(name == kModernDark);
-    } else if (name == kNative) {
+        palette = ModernPalette(name == TStyleManager::kModernDark);
+    } else if (name == TStyleManager::kNative) {
         style = QStyleFactory::create(nativeStyleKey);
         palette = nativePalette;
     }
-    if (!style) {
-        MessageBox(Application().MainForm(),
-                   XString::Formatted(u"Style '%s' not found", name.c_str()), Application().Title(),
-                   MB_OK | MB_ICONERROR);
-        return false;
-    }
+    if (!style) return false;
     QApplication::setStyle(style);  // the application takes ownership
     QApplication::setPalette(palette);
-    activeName = name;
-    ++switchCount;
     return true;
 }
 

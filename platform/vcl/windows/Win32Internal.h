@@ -34,6 +34,9 @@ bool TranslateShortcut(MSG& msg);
 // Called by a form's window procedure for WM_COMMAND from a menu or an
 // accelerator (lParam 0): runs the command with that id; true when it had one.
 bool DispatchMenuCommand(HWND form, WORD id);
+// Called by the looks after a switch: menus draw themselves in the new look
+// (owner-drawn in a dark one, where the system's menus stay light).
+void RestyleMenus();
 
 // --- Looks (StyleManager.cpp) -----------------------------------------------
 
@@ -60,6 +63,9 @@ void ApplyLook(HWND topLevel);
 // The picture as an icon of size x size pixels; owned by a cache that lives
 // as long as the process. Null for TStockPicture::None.
 HICON PictureIcon(TStockPicture picture, int size);
+// The same as a top-down 32-bit bitmap with premultiplied alpha, as menus
+// want their pictures; owned by the same cache.
+HBITMAP PictureBitmap(TStockPicture picture, int size);
 // The program's icon (the resource "IDI_APP" when linked in, else drawn).
 HICON ProgramIcon(int size);
 
