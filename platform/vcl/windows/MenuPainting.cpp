@@ -6,7 +6,6 @@ namespace vcl::win {
 
 namespace {
 
-constexpr int kPictureSize = 16;
 constexpr int kPictureColumn = 28;  // the picture's column at the left of a menu
 constexpr int kGap = 24;            // between caption and shortcut, and after it
 constexpr int kBarPadding = 8;
@@ -71,10 +70,11 @@ void DrawMenuItem(const DRAWITEMSTRUCT& draw, const MenuItemFace& face) {
         DrawTextW(draw.hDC, Wide(face.caption), -1, &rect,
                   DT_SINGLELINE | DT_CENTER | DT_VCENTER | prefix);
     } else {
-        if (face.picture)
-            DrawIconEx(draw.hDC, rect.left + (kPictureColumn - kPictureSize) / 2,
-                       rect.top + (rect.bottom - rect.top - kPictureSize) / 2, face.picture,
-                       kPictureSize, kPictureSize, 0, nullptr, DI_NORMAL);
+        if (face.picture) {
+            DRAWITEMSTRUCT column = draw;
+            column.rcItem.right = rect.left + kPictureColumn;
+            DrawMenuPicture(column, face.picture);
+        }
         RECT text = rect;
         text.left += kPictureColumn;
         text.right -= kGap;
@@ -84,6 +84,18 @@ void DrawMenuItem(const DRAWITEMSTRUCT& draw, const MenuItemFace& face) {
                       DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
     SelectObject(draw.hDC, old);
+}
+
+void DrawMenuPicture(const DRAWITEMSTRUCT& draw, HICON picture) {
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    const RECT& box = draw.rcItem;
+    const int x = box.left + (box.right - box.left - size) / 2;
+    const int y = box.top + (box.bottom - box.top - size) / 2;
+    if (draw.itemState & (ODS_DISABLED | ODS_GRAYED))
+        DrawStateW(draw.hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(picture), 0, x, y, size,
+                   size, DST_ICON | DSS_DISABLED);
+    else
+        DrawIconEx(draw.hDC, x, y, picture, size, size, 0, nullptr, DI_NORMAL);
 }
 
 HBRUSH MenuBackground(bool onBar) {

@@ -64,11 +64,16 @@ void SetMenuBackground(HMENU menu, bool onBar) {
 
 LRESULT CALLBACK OwnerDrawnMenus(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// In a dark look the form's window draws its menus' items.
+// The form's window draws the pictures of its menus (the system blends no
+// alpha channel into menus everywhere), and in a dark look whole items.
 void DrawMenusOf(HWND form) {
-    if (!form || !win::CurrentLook().dark || formProcedures.count(form)) return;
+    if (!form || formProcedures.count(form)) return;
     formProcedures[form] = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OwnerDrawnMenus)));
+}
+
+int PictureSize() {
+    return GetSystemMetrics(SM_CXSMICON);
 }
 
 }  // namespace
@@ -90,16 +95,18 @@ struct MenuCommands {
     static win::MenuItemFace Face(const TMenuItem& item) {
         const TImageList* images = item.menu_.Images();
         return {item.caption_, item.shortCut_,
-                images && item.imageIndex_ >= 0 ? win::PictureIcon(images->At(item.imageIndex_), 16)
-                                                : nullptr,
+                images ? win::PictureIcon(images->At(item.imageIndex_), PictureSize()) : nullptr,
                 item.parent_ == item.menu_.Bar()};
     }
 
+    // Owner-drawn items in a dark look, otherwise only their pictures.
     static std::optional<LRESULT> Paint(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
+        const bool wholeItems = win::CurrentLook().dark;
         if (message == WM_MEASUREITEM && wParam == 0) {
             auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             if (measure.CtlType != ODT_MENU || !Live(form, measure.itemData)) return {};
-            const SIZE size = win::MeasureMenuItem(Face(*Item(measure.itemData)));
+            const SIZE size = wholeItems ? win::MeasureMenuItem(Face(*Item(measure.itemData)))
+                                         : SIZE{PictureSize(), PictureSize()};
             measure.itemWidth = static_cast<UINT>(size.cx);
             measure.itemHeight = static_cast<UINT>(size.cy);
             return TRUE;
@@ -107,7 +114,11 @@ struct MenuCommands {
         if (message == WM_DRAWITEM && wParam == 0) {
             const auto& draw = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (draw.CtlType != ODT_MENU || !Live(form, draw.itemData)) return {};
-            win::DrawMenuItem(draw, Face(*Item(draw.itemData)));
+            const win::MenuItemFace face = Face(*Item(draw.itemData));
+            if (wholeItems)
+                win::DrawMenuItem(draw, face);
+            else if (face.picture)
+                win::DrawMenuPicture(draw, face.picture);
             return TRUE;
         }
         if (message == WM_MENUCHAR && HIWORD(wParam) != MF_SYSMENU) {
@@ -206,9 +217,8 @@ void TMenuItem::Update() {
     info.dwTypeData = reinterpret_cast<wchar_t*>(text.data());
     info.fState = enabled_ ? MFS_ENABLED : MFS_DISABLED;
     info.hSubMenu = submenu_;
-    info.hbmpItem = images && imageIndex_ >= 0
-                        ? win::PictureBitmap(images->At(imageIndex_), GetSystemMetrics(SM_CXSMICON))
-                        : nullptr;
+    const bool picture = images && images->At(imageIndex_) != TStockPicture::None;
+    info.hbmpItem = picture ? HBMMENU_CALLBACK : nullptr;
     info.dwItemData = reinterpret_cast<ULONG_PTR>(this);
     SetMenuItemInfoW(parent_, static_cast<UINT>(position_), TRUE, &info);
     if (win::CurrentLook().dark) {
@@ -217,8 +227,8 @@ void TMenuItem::Update() {
         info.fType = MFT_OWNERDRAW;
         info.hbmpItem = nullptr;
         SetMenuItemInfoW(parent_, static_cast<UINT>(position_), TRUE, &info);
-        DrawMenusOf(win::FormHandle(&menu_.Form()));
     }
+    if (picture || win::CurrentLook().dark) DrawMenusOf(win::FormHandle(&menu_.Form()));
     if (parent_ == menu_.Bar())
         if (HWND form = win::FormHandle(&menu_.Form())) DrawMenuBar(form);
 }

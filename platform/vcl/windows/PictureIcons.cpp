@@ -1,4 +1,4 @@
-// The stock pictures and the program's icon as icons and menu bitmaps,
+// The stock pictures and the program's icon as icons,
 // painted by hand (PictureCanvas) and kept per size for the life of the
 // process.
 #include "platform/vcl/windows/PictureCanvas.h"
@@ -169,7 +169,6 @@ HICON Icon(const PictureCanvas& canvas) {
 
 // Pictures by kind and size; the program's icon goes under None.
 std::map<std::pair<TStockPicture, int>, HICON> icons;
-std::map<std::pair<TStockPicture, int>, HBITMAP> bitmaps;
 
 PictureCanvas Painted(TStockPicture picture, int size) {
     PictureCanvas canvas(size);
@@ -187,13 +186,6 @@ HICON PictureIcon(TStockPicture picture, int size) {
     HICON& icon = icons[{picture, size}];
     if (!icon) icon = Icon(Painted(picture, size));
     return icon;
-}
-
-HBITMAP PictureBitmap(TStockPicture picture, int size) {
-    if (picture == TStockPicture::None || size <= 0) return nullptr;
-    HBITMAP& bitmap = bitmaps[{picture, size}];
-    if (!bitmap) bitmap = Bitmap(Painted(picture, size).Pixels(), size);
-    return bitmap;
 }
 
 HICON ProgramIcon(int size) {

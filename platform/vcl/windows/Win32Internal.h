@@ -63,9 +63,6 @@ void ApplyLook(HWND topLevel);
 // The picture as an icon of size x size pixels; owned by a cache that lives
 // as long as the process. Null for TStockPicture::None.
 HICON PictureIcon(TStockPicture picture, int size);
-// The same as a top-down 32-bit bitmap with premultiplied alpha, as menus
-// want their pictures; owned by the same cache.
-HBITMAP PictureBitmap(TStockPicture picture, int size);
 // The program's icon (the resource "IDI_APP" when linked in, else drawn).
 HICON ProgramIcon(int size);
 

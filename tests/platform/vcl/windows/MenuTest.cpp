@@ -78,7 +78,7 @@ TEST(MainMenu, CommandsRunFromTheBarAndTheirShortcutUnlessDisabled) {
     info.cbSize = sizeof info;
     info.fMask = MIIM_BITMAP;
     ASSERT_TRUE(GetMenuItemInfoW(popup, 0, TRUE, &info));
-    EXPECT_NE(info.hbmpItem, nullptr);
+    EXPECT_EQ(info.hbmpItem, HBMMENU_CALLBACK);  // the form draws the picture
 
     const WORD command = static_cast<WORD>(GetMenuItemID(popup, 0));
     EXPECT_TRUE(vcl::win::DispatchMenuCommand(window, command));

@@ -50,7 +50,6 @@ TEST(PictureIcons, EveryPictureAtEverySizeIsAnIconMadeOnce) {
             EXPECT_EQ(bitmap.bmHeight, size);
             DeleteObject(info.hbmColor);
             DeleteObject(info.hbmMask);
-            EXPECT_NE(vcl::win::PictureBitmap(picture, size), nullptr);
         }
     }
     EXPECT_EQ(vcl::win::PictureIcon(TStockPicture::None, 16), nullptr);
