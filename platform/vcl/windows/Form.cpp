@@ -153,6 +153,8 @@ void TForm::Show() {
     }
     if (!placed_ || position_ == TPosition::MainFormCenter) PlaceOnScreen();
     placed_ = true;
+    // Its controls came after the window: they take the look now.
+    win::ApplyLook(Handle());
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     win::forms::FocusFirst(*this);
