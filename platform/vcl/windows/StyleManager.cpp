@@ -2,8 +2,9 @@
 // they are; "Windows11 Modern Light" a light palette over them; "Windows11
 // Modern Dark" a dark palette with what Win32 lets a program darken: the
 // title bars (DWM), the themes of buttons, edit fields, scroll bars and the
-// list view (the system's dark Explorer themes), the colours the controls ask
-// their parent for, and the menus (drawn by the program, Menus.cpp).
+// list view (the system's dark Explorer themes; not the list's column
+// header), the colours the controls ask their parent for, and the menus
+// (drawn by the program, Menus.cpp).
 #include "platform/vcl/StyleManager.h"
 
 #include "platform/vcl/NativeUi.h"
@@ -89,9 +90,9 @@ BOOL CALLBACK ThemeControl(HWND control, LPARAM) {
     } else if (ClassIs(control, WC_SCROLLBARW) || ClassIs(control, UPDOWN_CLASSW)) {
         SetWindowTheme(control, dark ? L"DarkMode_Explorer" : nullptr, nullptr);
     } else if (ClassIs(control, WC_LISTVIEWW)) {
+        // The column header keeps its light theme: dark, it would draw its
+        // text in black all the same.
         SetWindowTheme(control, dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
-        if (HWND header = ListView_GetHeader(control))
-            SetWindowTheme(header, dark ? L"DarkMode_ItemsView" : nullptr, nullptr);
         ListView_SetBkColor(control, current.field);
         ListView_SetTextBkColor(control, current.field);
         ListView_SetTextColor(control, current.fieldText);
