@@ -8,6 +8,7 @@
 #include "platform/vcl/NativeUi.h"
 #include "platform/vcl/windows/FileDialogParts.h"
 #include "platform/vcl/windows/Win32Internal.h"
+#include "platform/vcl/windows/WindowClasses.h"
 
 #include <commdlg.h>
 
@@ -19,12 +20,8 @@ namespace {
 constexpr size_t kFirstBufferChars = 64 * 1024;
 constexpr size_t kLargestBufferChars = 16 * 1024 * 1024;
 
-const wchar_t* Wide(const char16_t* text) {
-    return reinterpret_cast<const wchar_t*>(text);
-}
-
 const wchar_t* WideOrNull(const XString& text) {
-    return text.empty() ? nullptr : Wide(text.c_str());
+    return text.empty() ? nullptr : win::Wide(text);
 }
 
 HWND OwnerWindow(TForm* owner) {
@@ -59,7 +56,8 @@ bool native::RunFileDialog(const TOpenDialog& config, std::vector<XString>& file
         OPENFILENAMEW dialog{};
         dialog.lStructSize = sizeof dialog;
         dialog.hwndOwner = OwnerWindow(config.Owner());
-        dialog.lpstrFilter = filter.empty() ? nullptr : Wide(filter.c_str());
+        dialog.lpstrFilter =
+            filter.empty() ? nullptr : reinterpret_cast<const wchar_t*>(filter.c_str());
         dialog.nFilterIndex = static_cast<DWORD>(std::max(config.FilterIndex, 1));
         dialog.lpstrFile = reinterpret_cast<wchar_t*>(buffer.data());
         dialog.nMaxFile = static_cast<DWORD>(buffer.size());

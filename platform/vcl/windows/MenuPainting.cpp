@@ -1,5 +1,7 @@
 #include "platform/vcl/windows/MenuPainting.h"
 
+#include "platform/vcl/windows/WindowClasses.h"
+
 #include <algorithm>
 
 namespace vcl::win {
@@ -20,10 +22,6 @@ HFONT MenuFont() {
         return CreateFontIndirectW(&metrics.lfMenuFont);
     }();
     return font;
-}
-
-const wchar_t* Wide(const XString& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
 SIZE TextSize(HDC dc, const XString& text) {

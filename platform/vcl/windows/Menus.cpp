@@ -8,8 +8,10 @@
 #include "platform/vcl/windows/MenuPainting.h"
 #include "platform/vcl/windows/ShortcutKeys.h"
 #include "platform/vcl/windows/Win32Internal.h"
+#include "platform/vcl/windows/WindowClasses.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <map>
 #include <optional>
 
@@ -27,32 +29,6 @@ uint16_t NewCommand() {
 
 // The window procedures the forms had before their owner-drawn menus needed one.
 std::map<HWND, WNDPROC> formProcedures;
-
-// The caption without its "&" marks ("&&" shows one "&").
-XString VisibleText(const XString& caption) {
-    XString text;
-    for (uint32_t i = 0; i < caption.length(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.length()) ++i;
-        text += caption[i];
-    }
-    return text;
-}
-
-wchar_t Upper(wchar_t c) {
-    // CharUpperW takes a single character in the place of the pointer.
-    return static_cast<wchar_t>(reinterpret_cast<uintptr_t>(
-        CharUpperW(reinterpret_cast<wchar_t*>(static_cast<uintptr_t>(c)))));
-}
-
-// The letter after the caption's single "&", in upper case; 0 when none.
-wchar_t KeyLetter(const XString& caption) {
-    for (uint32_t i = 0; i + 1 < caption.length(); ++i) {
-        if (caption[i] != u'&') continue;
-        if (caption[i + 1] != u'&') return Upper(static_cast<wchar_t>(caption[i + 1]));
-        ++i;
-    }
-    return 0;
-}
 
 void SetMenuBackground(HMENU menu, bool onBar) {
     MENUINFO info{};
@@ -83,9 +59,10 @@ int PictureSize() {
 struct MenuCommands {
     using Items = std::vector<std::unique_ptr<TMenuItem>>;
 
-    static TMenuItem* ByLetter(const Items& items, HMENU menu, wchar_t letter) {
+    static TMenuItem* ByLetter(const Items& items, HMENU menu, char16_t letter) {
         for (const auto& item : items) {
-            if (item->parent_ == menu && item->enabled_ && KeyLetter(item->caption_) == letter)
+            if (item->parent_ == menu && item->enabled_ &&
+                win::MnemonicOf(item->caption_) == letter)
                 return item.get();
             if (TMenuItem* found = ByLetter(item->items_, menu, letter)) return found;
         }
@@ -123,7 +100,7 @@ struct MenuCommands {
         }
         if (message == WM_MENUCHAR && HIWORD(wParam) != MF_SYSMENU) {
             // Owner-drawn items have no text for the system to find their key in.
-            const wchar_t letter = Upper(static_cast<wchar_t>(LOWORD(wParam)));
+            const auto letter = static_cast<char16_t>(std::towlower(LOWORD(wParam)));
             for (TMainMenu* menu : liveMenus)
                 if (win::FormHandle(&menu->form_) == form)
                     if (TMenuItem* item =
@@ -239,7 +216,7 @@ void TMenuItem::SetCaption(const XString& caption) {
 }
 
 XString TMenuItem::Caption() const {
-    return VisibleText(caption_);
+    return win::VisibleCaption(caption_);
 }
 
 void TMenuItem::SetShortCut(const XString& keys) {

@@ -5,12 +5,15 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/NativeUi.h"
 #include "platform/vcl/windows/Win32Internal.h"
+#include "platform/vcl/windows/WindowClasses.h"
 
 #include <commctrl.h>
 
 namespace vcl::native {
 
 namespace {
+
+using win::Wide;
 
 using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
@@ -24,10 +27,6 @@ TaskDialogIndirectFunction TaskDialogIndirectOrNull() {
                        : nullptr;
     }();
     return function;
-}
-
-const wchar_t* Wide(const XString& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
 HICON StockIcon(unsigned flags) {

@@ -1,9 +1,11 @@
 // Menu commands: the key texts they are given, and (with a desktop to make
-// windows on) the bar on a form, choosing a command and its shortcut.
+// windows on) the bar on a form, choosing a command and its shortcut, and the
+// items the form draws in the dark look.
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StyleManager.h"
 #include "platform/vcl/windows/ShortcutKeys.h"
 #include "platform/vcl/windows/Win32Internal.h"
 
@@ -96,6 +98,26 @@ TEST(MainMenu, CommandsRunFromTheBarAndTheirShortcutUnlessDisabled) {
     EXPECT_FALSE(press(false, 'O'));
     EXPECT_FALSE(press(true, 'P'));
     EXPECT_EQ(runs, 2);
+
+    // In the dark look the form draws the items, and their keys still work.
+    const auto ownerDrawn = [&] {
+        MENUITEMINFOW type{};
+        type.cbSize = sizeof type;
+        type.fMask = MIIM_FTYPE;
+        GetMenuItemInfoW(popup, 0, TRUE, &type);
+        return (type.fType & MFT_OWNERDRAW) != 0;
+    };
+    ASSERT_TRUE(vcl::TStyleManager::SetStyle(vcl::TStyleManager::kModernDark));
+    EXPECT_TRUE(ownerDrawn());
+    MEASUREITEMSTRUCT measure{ODT_MENU, 0, command, 0, 0, reinterpret_cast<ULONG_PTR>(&open)};
+    EXPECT_TRUE(SendMessageW(window, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)));
+    EXPECT_GT(measure.itemWidth, 0u);
+    EXPECT_EQ(SendMessageW(window, WM_MENUCHAR, MAKEWPARAM('o', MF_POPUP),
+                           reinterpret_cast<LPARAM>(popup)),
+              MAKELRESULT(0, MNC_EXECUTE));
+    ASSERT_TRUE(vcl::TStyleManager::SetStyle(vcl::TStyleManager::kNative));
+    EXPECT_FALSE(ownerDrawn());
+    EXPECT_EQ(MenuText(popup, 0), L"&Open && add\tCtrl+O");
 
     open.SetEnabled(false);
     EXPECT_FALSE(open.Enabled());
