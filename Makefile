@@ -5,7 +5,7 @@ WINDOWS_DIR ?= build-windows
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench screenshots format format-check clean windows test-windows windows-package
+.PHONY: all setup configure build run test bench screenshots format format-check clean windows test-windows windows-package windows-screenshots
 
 all: build
 
@@ -49,6 +49,11 @@ bench: build
 screenshots: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -t screenshots
 	@$(BUILD_DIR)/tools/screenshots docs/screenshots
+
+# The README's pictures of the Windows build's windows, under wine with Xvfb.
+windows-screenshots: windows
+	@cmake --build $(WINDOWS_DIR) -t screenshots
+	@bash scripts/windows-screenshots $(WINDOWS_DIR) docs/screenshots
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

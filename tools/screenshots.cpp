@@ -12,11 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/MyApplication.h"
-#include "app/Sort.h"
-#include "app/main.h"
-#include "app/options.h"
 #include "platform/vcl/Application.h"
+#include "tools/screenshot_scenes.h"
 
 namespace {
 
@@ -24,10 +21,11 @@ const char16_t kInputs[] =
     u"/media/dvd/VIDEO_TS/VTS_01_1.VOB|/media/dvd/VIDEO_TS/VTS_01_2.VOB|"
     u"/media/dvd/VIDEO_TS/VTS_01_3.VOB";
 
-bool Save(vcl::TForm& form, const QString& folder, const QString& name) {
+bool Save(vcl::TForm& form, const QString& folder, const std::string& name) {
     form.Show();
     vcl::Application().ProcessMessages();
-    const QString path = folder + QLatin1Char('/') + name + QLatin1String(".png");
+    const QString path =
+        folder + QLatin1Char('/') + QString::fromStdString(name) + QLatin1String(".png");
     const bool saved = form.Window()->grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", path.toLocal8Bit().constData());
     form.Hide();
@@ -50,32 +48,9 @@ int main(int argc, char** argv) {
 
     vcl::Application().InitializeDefault();
     vcl::Application().SetTitle(u"Packwright");
-    bool ok = true;
-    {
-        TMainForm mainForm;
-        TOptionsForm optionsForm;
-        TSortForm sortForm;
-        sortForm.LoadList(kInputs);
-        sortForm.ListView.SetSelected(1);
-        for (const auto& [index, style] : {std::pair{2, "dark"}, std::pair{1, "light"}}) {
-            ApplyStyle(index);
-            const QString suffix = QLatin1Char('-') + QLatin1String(style);
-            ok &= Save(mainForm, folder, QStringLiteral("main") + suffix);
-            ok &= Save(optionsForm, folder, QStringLiteral("options") + suffix);
-            ok &= Save(sortForm, folder, QStringLiteral("sort") + suffix);
-            // The busy window: a job's display, as the host shows it.
-            mainForm.SetInputs(kInputs);
-            mainForm.SetBusy(true);
-            mainForm.SetStatusText(u"Processing: /media/dvd/VIDEO_TS/VTS_01_2.VOB");
-            mainForm.SetProgressBar(kProgressNormal, 42, 100);
-            ok &= Save(mainForm, folder, QStringLiteral("main-busy") + suffix);
-            mainForm.SetProgressBar(kProgressError, 60, 100);
-            ok &= Save(mainForm, folder, QStringLiteral("main-read-error") + suffix);
-            mainForm.SetBusy(false);
-            mainForm.SetInputs(u"");
-            mainForm.SetStatusText(u"Ready when you are. Start with selecting a VOB or VRO file");
-        }
-    }
+    const bool ok = ShootScenes(
+        {{2, "dark"}, {1, "light"}}, kInputs, u"/media/dvd/VIDEO_TS/VTS_01_2.VOB",
+        [&](vcl::TForm& form, const std::string& name) { return Save(form, folder, name); });
     vcl::Application().Finish();
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
