@@ -175,7 +175,7 @@ TEST_F(WindowTest, MainWindowOpensWithEveryControlAndItsMenu) {
     }
     EXPECT_EQ(StatusText(m), "Ready when you are. Start with selecting a VOB or VRO file");
     EXPECT_EQ(MenuText(GetMenu(form)),
-              "&File[&Select VOB or VRO file(s)|E&xit]|&Options[&Options]|"
+              "&File[&Select VOB or VRO file(s)\tCtrl+O|E&xit\tCtrl+Q]|&Options[&Options]|"
               "&Info[&Packwright|&Made possible by Corvane [Check it out]|"
               "&Buy me a coffee [Appreciated]]");
     if (HasFailure()) ADD_FAILURE() << "the window holds:\n" << Tree(form);
