@@ -29,10 +29,13 @@ HWND NewFormWindow() {
     Application().InitializeDefault();
     if (win::Headless()) return nullptr;
     win::RegisterClasses();
+    // Forms after the main form are its dialogs: above it, on its taskbar button.
+    const TForm* mainForm = Application().MainForm();
+    HWND owner = mainForm ? mainForm->Handle() : nullptr;
     HWND window =
-        CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, win::kFormClass, L"",
+        CreateWindowExW(WS_EX_CONTROLPARENT | (owner ? 0 : WS_EX_APPWINDOW), win::kFormClass, L"",
                         StyleFor(TBorderStyle::Sizeable), CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, win::Instance(), nullptr);
+                        CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, win::Instance(), nullptr);
     if (!window)
         throw Exception(XString::Formatted(u"The window cannot be made (error %u)",
                                            static_cast<unsigned>(GetLastError())));
@@ -142,14 +145,6 @@ void TForm::Show() {
     if (!Handle()) {
         win::forms::SetShowing(*this, true);
         return;
-    }
-    TForm* mainForm = Application().MainForm();
-    // Dialogs stay above the main form and share its taskbar button.
-    if (mainForm && mainForm != this && mainForm->Handle()) {
-        SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT,
-                          reinterpret_cast<LONG_PTR>(mainForm->Handle()));
-        SetWindowLongPtrW(Handle(), GWL_EXSTYLE,
-                          GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & ~LONG_PTR{WS_EX_APPWINDOW});
     }
     if (!placed_ || position_ == TPosition::MainFormCenter) PlaceOnScreen();
     placed_ = true;
