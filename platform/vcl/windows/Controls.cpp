@@ -485,9 +485,23 @@ void TProgressBar::Paint() {
     if (!text.empty()) {
         HGDIOBJ oldFont = SelectObject(dc, win::InheritedFont(Parent()));
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, win::CurrentLook().text);
-        DrawTextW(dc, Wide(text), static_cast<int>(text.length()), &area,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        // Light on the filled part, the look's text colour on the rest.
+        const LONG filled =
+            max_ > min_ ? static_cast<LONG>(int64_t{area.right} * (int64_t{position_} - min_) /
+                                            (int64_t{max_} - min_))
+                        : 0;
+        const RECT parts[2] = {{0, 0, filled, area.bottom}, {filled, 0, area.right, area.bottom}};
+        const COLORREF colours[2] = {RGB(255, 255, 255), win::CurrentLook().text};
+        for (int i = 0; i < 2; ++i) {
+            if (parts[i].right <= parts[i].left) continue;
+            HRGN clip = CreateRectRgnIndirect(&parts[i]);
+            SelectClipRgn(dc, clip);
+            SetTextColor(dc, colours[i]);
+            DrawTextW(dc, Wide(text), static_cast<int>(text.length()), &area,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            SelectClipRgn(dc, nullptr);
+            DeleteObject(clip);
+        }
         SelectObject(dc, oldFont);
     }
     BitBlt(target, 0, 0, area.right, area.bottom, dc, 0, 0, SRCCOPY);
