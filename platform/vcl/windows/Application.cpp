@@ -14,6 +14,7 @@
 #include "platform/vcl/Terminal.h"
 #include "platform/vcl/windows/MessageLoop.h"
 #include "platform/vcl/windows/Win32Internal.h"
+#include "platform/vcl/windows/WindowClasses.h"
 
 // The system's macro of the same name.
 #undef MessageBox
@@ -94,6 +95,7 @@ void TApplication::Run() {
             RunIdle();
             continue;
         }
+        win::ControlAccess::RefreshDrops();
         WaitMessage();
     }
     inMainLoop_ = false;
@@ -108,6 +110,8 @@ void TApplication::Terminate() {
 void TApplication::ProcessMessages() {
     if (!Initialized()) return;
     BeginNestedLoop();
+    // A handler letting events run is busy: drops may be refused meanwhile.
+    win::ControlAccess::RefreshDrops();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

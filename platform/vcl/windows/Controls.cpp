@@ -32,6 +32,7 @@ TControl::TControl(HWND__* handle, TWinControl* parent) : handle_(handle), paren
 TControl::~TControl() {
     if (parent_ && align_ != TAlign::None) std::erase(parent_->aligned_, this);
     if (parent_) std::erase(parent_->anchored_, this);
+    win::ControlAccess::WatchDrops(*this, false);
     HWND window = handle_;
     win::ControlAccess::Detach(*this);
     if (window && IsWindow(window)) DestroyWindow(window);
@@ -99,7 +100,7 @@ void TControl::SetOnDropFiles(std::function<void(const XString& files)> onDrop,
                               std::function<bool()> accepting) {
     onDrop_ = std::move(onDrop);
     accepting_ = std::move(accepting);
-    if (handle_) DragAcceptFiles(handle_, onDrop_ ? TRUE : FALSE);
+    win::ControlAccess::WatchDrops(*this, static_cast<bool>(onDrop_));
 }
 
 bool TControl::Command(unsigned) {

@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <map>
-#include <set>
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
@@ -14,6 +13,7 @@ namespace vcl::win::forms {
 namespace {
 
 struct FormState {
+    uint64_t serial = 0;  // names the form in thread messages, never reused
     std::deque<TMessage> posted;
     HWND focus = nullptr;  // the control that had the focus when the form went inactive
     bool showing = false;  // without a window
@@ -32,7 +32,8 @@ FormState* StateOf(const TForm* form) {
 }  // namespace
 
 void Register(TForm& form) {
-    Forms()[&form];
+    static uint64_t lastSerial = 0;
+    Forms()[&form].serial = ++lastSerial;
 }
 
 void Unregister(TForm& form) {
@@ -140,7 +141,15 @@ void Post(TForm& form, const TMessage& message) {
         PostMessageW(form.Handle(), PostedMessage(), 0, 0);
     else
         PostThreadMessageW(GetCurrentThreadId(), PostedMessage(), 0,
-                           reinterpret_cast<LPARAM>(&form));
+                           static_cast<LPARAM>(state->serial));
+}
+
+void DeliverPosted(uint64_t serial) {
+    for (auto& [form, state] : Forms()) {
+        if (state.serial != serial) continue;
+        DeliverPosted(*const_cast<TForm*>(form));
+        return;
+    }
 }
 
 void DeliverPosted(TForm& form) {
@@ -159,8 +168,8 @@ bool Handle(MSG& msg) {
     if (msg.hwnd == nullptr) {
         // Thread messages: a form without a window gets its posted messages so.
         if (msg.message == forms::PostedMessage()) {
-            // A form gone meanwhile is no longer registered: DeliverPosted finds nothing.
-            forms::DeliverPosted(*reinterpret_cast<TForm*>(msg.lParam));
+            // A form gone meanwhile is no longer registered: nothing is delivered.
+            forms::DeliverPosted(static_cast<uint64_t>(msg.lParam));
             return true;
         }
         if (msg.message == WM_NULL) return false;

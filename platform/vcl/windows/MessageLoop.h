@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -47,6 +48,8 @@ void Post(TForm& form, const TMessage& message);
 UINT PostedMessage();
 // Hands the form's oldest queued message to its WindowProc.
 void DeliverPosted(TForm& form);
+// The same for the form a thread message names (a form without a window).
+void DeliverPosted(uint64_t serial);
 
 }  // namespace vcl::win::forms
 

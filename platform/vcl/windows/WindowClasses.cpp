@@ -275,6 +275,33 @@ void ControlAccess::FitLabel(TControl& control) {
     if (auto* label = dynamic_cast<TLabel*>(&control)) label->FitToText();
 }
 
+namespace {
+
+std::vector<TControl*>& DropTargets() {
+    static std::vector<TControl*> targets;
+    return targets;
+}
+
+}  // namespace
+
+void ControlAccess::WatchDrops(TControl& control, bool watch) {
+    std::erase(DropTargets(), &control);
+    if (watch) DropTargets().push_back(&control);
+    if (control.handle_) DragAcceptFiles(control.handle_, watch ? TRUE : FALSE);
+    if (watch) RefreshDrops();
+}
+
+void ControlAccess::RefreshDrops() {
+    for (TControl* control : DropTargets()) {
+        if (!control->handle_) continue;
+        bool take = true;
+        if (control->accepting_) Application().Guard([&] { take = control->accepting_(); });
+        const bool now =
+            (GetWindowLongPtrW(control->handle_, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+        if (take != now) DragAcceptFiles(control->handle_, take ? TRUE : FALSE);
+    }
+}
+
 void ControlAccess::Resized(TWinControl& control) {
     control.Realign();
     control.FollowAnchors();

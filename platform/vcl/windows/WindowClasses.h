@@ -79,6 +79,10 @@ struct ControlAccess {
     static bool HasOwnFont(const TControl& control);
     static void FitLabel(TControl& control);
     static void Resized(TWinControl& control);
+    // Drops of files: the controls that take them accept them only while their
+    // `accepting` says so, so that the pointer tells before the drop.
+    static void WatchDrops(TControl& control, bool watch);
+    static void RefreshDrops();
     static void SetBoundsNow(TControl& control, int left, int top, int width, int height);
 
     // The procedure every control's window is subclassed with.
