@@ -219,6 +219,36 @@ TEST(Controls, AlignedAndAnchoredChildrenFollowTheirParent) {
     EXPECT_EQ(bounds(field.Handle()).right - bounds(field.Handle()).left, vcl::Scaled(300) + 100);
 }
 
+// Keys as the message loop gets them: the list's handler first, then Enter and Escape for the
+// default and cancel buttons.
+TEST(Keys, TheListSeesItsKeysFirstThenEnterAndEscapeGoToTheButtons) {
+    vcl::TForm form;
+    if (!form.Handle()) GTEST_SKIP() << "keys come through windows: needs a desktop (Xvfb)";
+    vcl::TListView list(&form);
+    vcl::TEdit edit(&form);
+    vcl::TButton ok(&form);
+    vcl::TButton cancel(&form);
+    ok.SetDefault(true);
+    cancel.SetCancel(true);
+    std::vector<std::string> events;
+    ok.OnClick = [&] { events.push_back("ok"); };
+    cancel.OnClick = [&] { events.push_back("cancel"); };
+    list.OnKeyDown = [&](uint16_t& key, vcl::TShiftState) {
+        events.push_back("list " + std::to_string(key));
+        if (key == VK_DELETE) key = 0;  // kept from the list
+    };
+    form.Show();
+    auto press = [](const vcl::TControl& control, WPARAM key) {
+        PostMessageW(control.Handle(), WM_KEYDOWN, key, 1);
+        vcl::Application().ProcessMessages();
+    };
+    press(list, VK_DELETE);
+    press(list, VK_RETURN);
+    press(edit, VK_ESCAPE);
+    press(edit, VK_RETURN);
+    EXPECT_EQ(events, (std::vector<std::string>{"list 46", "list 13", "ok", "cancel", "ok"}));
+}
+
 TEST(Layout, AlignedChildrenTakeTheirSideOfWhatIsLeft) {
     vcl::layout::Box free{0, 0, 400, 300};
     const auto top = vcl::layout::TakeAligned(vcl::TAlign::Top, 0, 30, free);
