@@ -9,6 +9,7 @@
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/windows/Win32Internal.h"
 #include "platform/vcl/windows/WindowClasses.h"
 
 namespace vcl {
@@ -16,6 +17,24 @@ namespace vcl {
 using win::Wide;
 
 namespace {
+
+// In the dark look the list paints its selected row itself: the system
+// draws it light grey with white text when the list has no focus.
+intptr_t PaintSelectedRow(NMLVCUSTOMDRAW& draw) {
+    const win::Look& look = win::CurrentLook();
+    if (!look.dark) return CDRF_DODEFAULT;
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+    HWND list = draw.nmcd.hdr.hwndFrom;
+    const auto row = static_cast<WPARAM>(draw.nmcd.dwItemSpec);
+    if (!(SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED))
+        return CDRF_DODEFAULT;
+    // Not selected to the list any more, so that it takes these colours.
+    draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+    draw.clrText = look.selectionText;
+    draw.clrTextBk = GetFocus() == list ? look.selection : look.selectionIdle;
+    return CDRF_NEWFONT;
+}
 
 LVITEMW TextItem(int index, const XString& text) {
     LVITEMW item{};
@@ -145,6 +164,9 @@ void TListView::Moved() {
 bool TListView::Notify(const void* header, intptr_t& result) {
     const auto* note = static_cast<const NMHDR*>(header);
     switch (note->code) {
+        case NM_CUSTOMDRAW:
+            result = PaintSelectedRow(*static_cast<NMLVCUSTOMDRAW*>(const_cast<void*>(header)));
+            return true;
         case LVN_ITEMCHANGED: {
             const auto* change = static_cast<const NMLISTVIEW*>(header);
             if (!(change->uChanged & LVIF_STATE) || change->iItem < 0) return false;

@@ -48,6 +48,11 @@ struct Look {
     COLORREF field = RGB(255, 255, 255);  // edit fields and the list view
     COLORREF fieldText = RGB(0, 0, 0);
     COLORREF accent = RGB(0, 120, 215);  // the default button, the bar
+    // The list's selected row, with and without the focus; drawn by the
+    // list itself in the dark look only (the system's would be unreadable).
+    COLORREF selection = RGB(0, 120, 215);
+    COLORREF selectionIdle = RGB(204, 204, 204);
+    COLORREF selectionText = RGB(255, 255, 255);
 };
 const Look& CurrentLook();
 // Brushes of the look's window and field colours; owned by the looks, valid
