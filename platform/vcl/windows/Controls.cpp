@@ -467,6 +467,17 @@ bool TProgressBar::Message(unsigned msg, uintptr_t, intptr_t, intptr_t& result) 
     return true;
 }
 
+namespace {
+
+COLORREF ContrastingText(HDC dc, const RECT& part) {
+    const COLORREF under = GetPixel(dc, (part.left + part.right) / 2, part.bottom / 2);
+    if (under == CLR_INVALID) return win::CurrentLook().text;
+    const int light = GetRValue(under) * 299 + GetGValue(under) * 587 + GetBValue(under) * 114;
+    return light > 150 * 1000 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
+}  // namespace
+
 void TProgressBar::Paint() {
     HWND bar = Handle();
     PAINTSTRUCT paint;
@@ -486,18 +497,18 @@ void TProgressBar::Paint() {
     if (!text.empty()) {
         HGDIOBJ oldFont = SelectObject(dc, win::InheritedFont(Parent()));
         SetBkMode(dc, TRANSPARENT);
-        // Light on the filled part, the look's text colour on the rest.
+        // Each part's text contrasts with what the bar's theme drew there: the
+        // theme's empty part stays light in a dark look.
         const LONG filled =
             max_ > min_ ? static_cast<LONG>(int64_t{area.right} * (int64_t{position_} - min_) /
                                             (int64_t{max_} - min_))
                         : 0;
         const RECT parts[2] = {{0, 0, filled, area.bottom}, {filled, 0, area.right, area.bottom}};
-        const COLORREF colours[2] = {RGB(255, 255, 255), win::CurrentLook().text};
         for (int i = 0; i < 2; ++i) {
             if (parts[i].right <= parts[i].left) continue;
             HRGN clip = CreateRectRgnIndirect(&parts[i]);
             SelectClipRgn(dc, clip);
-            SetTextColor(dc, colours[i]);
+            SetTextColor(dc, ContrastingText(dc, parts[i]));
             DrawTextW(dc, Wide(text), static_cast<int>(text.length()), &area,
                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             SelectClipRgn(dc, nullptr);

@@ -291,11 +291,30 @@ void ControlAccess::WatchDrops(TControl& control, bool watch) {
     if (watch) RefreshDrops();
 }
 
+namespace {
+
+// A drag may be over the window: the button that drags is down and the
+// pointer over it. Only then is `accepting` asked, as when a drag enters
+// (the program may say why in its status bar, so not at every wait).
+bool DragMayBeOver(HWND window) {
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if (!(GetAsyncKeyState(button) & 0x8000)) return false;
+    POINT pointer;
+    if (!GetCursorPos(&pointer)) return false;
+    HWND under = WindowFromPoint(pointer);
+    return under && (under == window || IsChild(window, under));
+}
+
+}  // namespace
+
 void ControlAccess::RefreshDrops() {
     for (TControl* control : DropTargets()) {
         if (!control->handle_) continue;
+        // No drag over it: taking drops again, for when one comes while the loop sleeps (a
+        // drop is asked about once more when it arrives).
         bool take = true;
-        if (control->accepting_) Application().Guard([&] { take = control->accepting_(); });
+        if (control->accepting_ && DragMayBeOver(control->handle_))
+            Application().Guard([&] { take = control->accepting_(); });
         const bool now =
             (GetWindowLongPtrW(control->handle_, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
         if (take != now) DragAcceptFiles(control->handle_, take ? TRUE : FALSE);
