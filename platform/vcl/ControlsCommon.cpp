@@ -63,11 +63,6 @@ void TForm::SetClientSize(int width, int height) {
     ApplyClientSize();
 }
 
-void TForm::DesignSize(int& width, int& height) const {
-    width = Scaled(designWidth_);
-    height = Scaled(designHeight_);
-}
-
 void TForm::SetBorderStyle(TBorderStyle style) {
     borderStyle_ = style;
     if (designWidth_ > 0) ApplyClientSize();

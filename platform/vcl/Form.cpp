@@ -126,6 +126,11 @@ XString TForm::Caption() const {
     return FromQt(window_->windowTitle());
 }
 
+void TForm::DesignSize(int& width, int& height) const {
+    width = Scaled(designWidth_);
+    height = Scaled(designHeight_);
+}
+
 void TForm::ApplyClientSize() {
     ClientArea* client = window_->client_;
     client->designSize_ = QSize(Scaled(designWidth_), Scaled(designHeight_));

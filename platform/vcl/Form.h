@@ -105,6 +105,7 @@ class TForm : public TWinControl {
 #ifdef _WIN32
     XString caption_;
     HFONT__* font_ = nullptr;
+    int dpi_ = 0;  // of the screen the window is on; 0: the system's
     int modalLoops_ = 0;
     bool closed_ = false;  // by the user or Close(), while a modal loop runs
 #else

@@ -52,10 +52,11 @@ void TControl::Place(int left, int top, int width, int height) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    setBounds_[0] = Scaled(left);
-    setBounds_[1] = Scaled(top);
-    setBounds_[2] = Scaled(width);
-    setBounds_[3] = Scaled(height);
+    const int dpi = win::DpiOf(this);
+    setBounds_[0] = win::ScaledTo(left, dpi);
+    setBounds_[1] = win::ScaledTo(top, dpi);
+    setBounds_[2] = win::ScaledTo(width, dpi);
+    setBounds_[3] = win::ScaledTo(height, dpi);
     Place(setBounds_[0], setBounds_[1], setBounds_[2], setBounds_[3]);
     if (parent_ && align_ != TAlign::None) parent_->Realign();
 }
@@ -250,7 +251,8 @@ void TButton::SetFontSize(int points) {
     if (points > 0) {
         LOGFONTW face{};
         GetObjectW(base, sizeof face, &face);
-        font_ = win::MakeFont(win::FromWide(face.lfFaceName, wcslen(face.lfFaceName)), points);
+        font_ = win::MakeFont(win::FromWide(face.lfFaceName, wcslen(face.lfFaceName)), points,
+                              win::DpiOf(this));
     }
     if (Handle())
         SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_ ? font_ : base), TRUE);

@@ -100,14 +100,23 @@ void TForm::ApplyClientSize() {
     SetWindowLongPtrW(Handle(), GWL_STYLE,
                       static_cast<LONG_PTR>(StyleFor(borderStyle_) |
                                             (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VISIBLE)));
-    const SIZE frame = FrameAround(Handle(), Scaled(designWidth_), Scaled(designHeight_));
+    int width = 0;
+    int height = 0;
+    DesignSize(width, height);
+    const SIZE frame = FrameAround(Handle(), width, height);
     SetWindowPos(Handle(), nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+void TForm::DesignSize(int& width, int& height) const {
+    const int dpi = win::ControlAccess::DpiOf(*this);
+    width = win::ScaledTo(designWidth_, dpi);
+    height = win::ScaledTo(designHeight_, dpi);
+}
+
 void TForm::SetFont(const XString& family, int points) {
     HFONT old = font_;
-    font_ = win::MakeFont(family, points);
+    font_ = win::MakeFont(family, points, win::ControlAccess::DpiOf(*this));
     win::forms::SpreadFont(*this, font_);
     if (old) DeleteObject(old);
 }
@@ -223,10 +232,23 @@ bool TForm::Message(unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t& r
         case WM_GETMINMAXINFO: {
             if (borderStyle_ != TBorderStyle::Sizeable || designWidth_ <= 0) return false;
             // The designed size is the smallest that shows everything.
-            const SIZE frame = FrameAround(Handle(), Scaled(designWidth_), Scaled(designHeight_));
+            int width = 0;
+            int height = 0;
+            DesignSize(width, height);
+            const SIZE frame = FrameAround(Handle(), width, height);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize.x = frame.cx;
             limits->ptMinTrackSize.y = frame.cy;
+            result = 0;
+            return true;
+        }
+        case WM_DPICHANGED: {
+            // Moved to a screen of another scale: everything grows or shrinks
+            // by the ratio, in the frame the system suggests.
+            win::ControlAccess::Rescale(*this, LOWORD(wParam));
+            const auto* frame = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(Handle(), nullptr, frame->left, frame->top, frame->right - frame->left,
+                         frame->bottom - frame->top, SWP_NOZORDER | SWP_NOACTIVATE);
             result = 0;
             return true;
         }

@@ -8,6 +8,7 @@
 #include "platform/os/Console.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/windows/MessageLoop.h"
 #include "platform/vcl/windows/Win32Internal.h"
 
 namespace vcl::win {
@@ -135,7 +136,26 @@ int SystemDpi() {
     return dpi;
 }
 
-HFONT MakeFont(const XString& face, int points) {
+int DpiOf(const TControl* control) {
+    while (control && control->Parent())
+        control = control->Parent();
+    const auto* form = dynamic_cast<const TForm*>(control);
+    return form ? ControlAccess::DpiOf(*form) : SystemDpi();
+}
+
+int ScaledTo(int pixels, int dpi) {
+    return MulDiv(pixels, dpi, 96);
+}
+
+HFONT RescaledFont(HFONT font, int to, int from) {
+    LOGFONTW face{};
+    if (!GetObjectW(font, sizeof face, &face)) return nullptr;
+    face.lfHeight = MulDiv(face.lfHeight, to, from);
+    face.lfWidth = MulDiv(face.lfWidth, to, from);
+    return CreateFontIndirectW(&face);
+}
+
+HFONT MakeFont(const XString& face, int points, int dpi) {
     auto installed = [](const wchar_t* name) {
         LOGFONTW wanted{};
         wanted.lfCharSet = DEFAULT_CHARSET;
@@ -161,9 +181,9 @@ HFONT MakeFont(const XString& face, int points) {
             break;
         }
     }
-    return CreateFontW(-MulDiv(points, SystemDpi(), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, chosen);
+    return CreateFontW(-MulDiv(points, dpi > 0 ? dpi : SystemDpi(), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, chosen);
 }
 
 HFONT InheritedFont(const TWinControl* parent) {
@@ -328,6 +348,47 @@ void ControlAccess::Resized(TWinControl& control) {
 
 void ControlAccess::SetBoundsNow(TControl& control, int left, int top, int width, int height) {
     control.Place(left, top, width, height);
+}
+
+int ControlAccess::DpiOf(const TForm& form) {
+    return form.dpi_ > 0 ? form.dpi_ : SystemDpi();
+}
+
+void ControlAccess::Rescale(TForm& form, int dpi) {
+    const int from = DpiOf(form);
+    form.dpi_ = dpi;
+    if (dpi == from) return;
+    const auto scale = [&](int* values, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            values[i] = MulDiv(values[i], dpi, from);
+    };
+    const std::vector<TControl*> controls = ControlsOf(form.Handle());
+    // Every number first, then the windows: a panel placed lays out its
+    // children with what they have by then.
+    scale(form.padding_, 4);
+    for (TControl* control : controls) {
+        scale(control->setBounds_, 4);
+        scale(control->designBounds_, 4);
+        scale(control->parentDesign_, 2);
+        scale(control->bounds_, 4);
+        if (auto* container = dynamic_cast<TWinControl*>(control)) scale(container->padding_, 4);
+    }
+    for (TControl* control : controls) {
+        const int* b = control->bounds_;
+        control->Place(b[0], b[1], b[2], b[3]);
+    }
+    HFONT old = form.font_;
+    form.font_ = RescaledFont(old ? old : InheritedFont(&form), dpi, from);
+    forms::SpreadFont(form, form.font_);
+    if (old) DeleteObject(old);
+    for (TControl* control : controls) {
+        auto* button = dynamic_cast<TButton*>(control);
+        if (!button || !button->font_) continue;
+        HFONT own = button->font_;
+        button->font_ = RescaledFont(own, dpi, from);
+        SendMessageW(button->handle_, WM_SETFONT, reinterpret_cast<WPARAM>(button->font_), TRUE);
+        DeleteObject(own);
+    }
 }
 
 bool ControlAccess::PreTranslate(MSG& msg) {

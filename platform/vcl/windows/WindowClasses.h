@@ -42,8 +42,14 @@ HWND MakeChild(TWinControl* parent, const wchar_t* windowClass, DWORD style, DWO
 
 // Dots per inch of the screen the program started on.
 int SystemDpi();
-// The face where the system has it, else a close one, at `points` for this screen.
-HFONT MakeFont(const XString& face, int points);
+// Dots per inch of the screen the control's form is on (forms move between screens).
+int DpiOf(const TControl* control);
+// Pixels at 96 DPI to pixels at `dpi`.
+int ScaledTo(int pixels, int dpi);
+// The face where the system has it, else a close one, at `points` for `dpi` (0: this screen).
+HFONT MakeFont(const XString& face, int points, int dpi = 0);
+// The font at `to` DPI that `font` is at `from`; the caller owns it.
+HFONT RescaledFont(HFONT font, int to, int from);
 // The font a new child of `parent` gets: its form's, else the system's message font.
 HFONT InheritedFont(const TWinControl* parent);
 // The pixel size of `text` in the window's font.
@@ -84,6 +90,11 @@ struct ControlAccess {
     static void WatchDrops(TControl& control, bool watch);
     static void RefreshDrops();
     static void SetBoundsNow(TControl& control, int left, int top, int width, int height);
+    static int DpiOf(const TForm& form);
+    // The form moved to a screen of `dpi`: its controls' bounds, the bounds
+    // their anchors keep to, paddings and fonts grow or shrink by the ratio.
+    // The form's window is sized by the caller.
+    static void Rescale(TForm& form, int dpi);
 
     // The procedure every control's window is subclassed with.
     static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,

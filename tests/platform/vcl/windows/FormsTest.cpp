@@ -186,19 +186,36 @@ TEST(Controls, StatusBarShortensALongPathInTheMiddleKeepingItsFileName) {
     EXPECT_TRUE(shown.starts_with(u"Processing"));
 }
 
-TEST(Controls, AlignedAndAnchoredChildrenFollowTheirParent) {
+// A sizeable form of 400 x 300: a panel along the bottom with a button that stays centred, and
+// a field that grows with the width.
+struct AnchoredForm {
+    AnchoredForm() {
+        form.SetBorderStyle(vcl::TBorderStyle::Sizeable);
+        form.SetClientSize(400, 300);
+        bottom.SetBounds(0, 0, 400, 40);
+        bottom.SetAlign(vcl::TAlign::Bottom);
+        ok.SetBounds(150, 8, 100, 24);
+        ok.SetAnchors({false, true, false, false});
+        field.SetBounds(10, 10, 300, 21);
+        field.SetAnchors({true, true, true, false});
+    }
     vcl::TForm form;
-    form.SetBorderStyle(vcl::TBorderStyle::Sizeable);
-    form.SetClientSize(400, 300);
-    vcl::TPanel bottom(&form);
-    bottom.SetBounds(0, 0, 400, 40);
-    bottom.SetAlign(vcl::TAlign::Bottom);
-    vcl::TButton ok(&bottom);
-    ok.SetBounds(150, 8, 100, 24);
-    ok.SetAnchors({false, true, false, false});  // stays centred
-    vcl::TEdit field(&form);
-    field.SetBounds(10, 10, 300, 21);
-    field.SetAnchors({true, true, true, false});  // grows with the width
+    vcl::TPanel bottom{&form};
+    vcl::TButton ok{&bottom};
+    vcl::TEdit field{&form};
+};
+
+// A window's bounds in its parent's client area.
+RECT BoundsOf(HWND window) {
+    RECT box;
+    GetWindowRect(window, &box);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&box), 2);
+    return box;
+}
+
+TEST(Controls, AlignedAndAnchoredChildrenFollowTheirParent) {
+    AnchoredForm layout;
+    auto& [form, bottom, ok, field] = layout;
     if (!form.Handle()) GTEST_SKIP() << "the bounds are the windows' own: needs a desktop (Xvfb)";
     // 100 wider and 50 taller than designed.
     RECT client{0, 0, vcl::Scaled(400) + 100, vcl::Scaled(300) + 50};
@@ -206,17 +223,65 @@ TEST(Controls, AlignedAndAnchoredChildrenFollowTheirParent) {
                        FALSE, static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE)));
     SetWindowPos(form.Handle(), nullptr, 0, 0, client.right - client.left,
                  client.bottom - client.top, SWP_NOMOVE | SWP_NOZORDER);
-    auto bounds = [](HWND window) {
-        RECT box;
-        GetWindowRect(window, &box);
-        MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&box), 2);
-        return box;
-    };
+    const auto bounds = BoundsOf;
     const RECT panel = bounds(bottom.Handle());
     EXPECT_EQ(panel.bottom, vcl::Scaled(300) + 50);
     EXPECT_EQ(panel.right - panel.left, vcl::Scaled(400) + 100);
     EXPECT_EQ(bounds(ok.Handle()).left, vcl::Scaled(150) + 50);
     EXPECT_EQ(bounds(field.Handle()).right - bounds(field.Handle()).left, vcl::Scaled(300) + 100);
+}
+
+// A form moved to a screen of 1.5 times the scale: every control, the bounds its anchors keep
+// to, the font and the smallest size grow by the ratio.
+TEST(Controls, AFormOnAScreenOfAnotherScaleGrowsByTheRatio) {
+    AnchoredForm layout;
+    auto& [form, bottom, ok, field] = layout;
+    if (!form.Handle()) GTEST_SKIP() << "the scale is the windows': needs a desktop (Xvfb)";
+    const auto bounds = BoundsOf;
+    const auto frameAround = [&](int width, int height) {
+        RECT box{0, 0, width, height};
+        AdjustWindowRectEx(&box, static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_STYLE)),
+                           FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE)));
+        return box;
+    };
+    const auto fontHeight = [](HWND window) {
+        LOGFONTW face{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof face,
+                   &face);
+        return face.lfHeight < 0 ? -face.lfHeight : face.lfHeight;
+    };
+    const auto grown = [](LONG pixels) { return MulDiv(pixels, 3, 2); };
+    const HWND windows[] = {bottom.Handle(), ok.Handle(), field.Handle()};
+    std::vector<RECT> before;
+    for (HWND window : windows)
+        before.push_back(bounds(window));
+    const LONG fontBefore = fontHeight(field.Handle());
+
+    const int dpi = vcl::Scaled(96) * 3 / 2;
+    RECT frame = frameAround(grown(vcl::Scaled(400)), grown(vcl::Scaled(300)));
+    OffsetRect(&frame, 50 - frame.left, 50 - frame.top);
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&frame));
+    for (size_t i = 0; i < std::size(windows); ++i) {
+        const RECT now = bounds(windows[i]);
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(now.left, grown(before[i].left), 1);
+        EXPECT_NEAR(now.top, grown(before[i].top), 1);
+        EXPECT_NEAR(now.right, grown(before[i].right), 1);
+        EXPECT_NEAR(now.bottom, grown(before[i].bottom), 1);
+    }
+    EXPECT_NEAR(fontHeight(field.Handle()), grown(fontBefore), 1);
+    MINMAXINFO limits{};
+    SendMessageW(form.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+
+    // The anchors keep to the new scale: 100 wider moves the centred button by 50.
+    SetWindowPos(form.Handle(), nullptr, 0, 0, frame.right - frame.left + 100,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_NEAR(bounds(ok.Handle()).left, grown(before[1].left) + 50, 1);
+    EXPECT_NEAR(bounds(field.Handle()).right, grown(before[2].right) + 100, 1);
 }
 
 // Keys as the message loop gets them: the list's handler first, then Enter and Escape for the
