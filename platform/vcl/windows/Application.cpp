@@ -29,14 +29,20 @@ bool idleDue = false;
 bool stopDelivered = false;
 UINT_PTR stopTimer = 0;
 std::function<void()> stopHandler;
+// Handlers letting events run (a job), one inside the other.
+int handlersRunning = 0;
+
+void DeliverStop() {
+    if (stopDelivered) return;
+    stopDelivered = true;
+    if (stopHandler) TApplication::Instance().Guard(stopHandler);
+}
 
 // Ctrl+C and closing the console come on a thread of the system's; they are
 // looked at from the message loop a few times a second, also inside modal
 // loops of the system's boxes.
 void CALLBACK PollStopSignal(HWND, UINT, UINT_PTR, DWORD) {
-    if (stopDelivered || os::stopsignals::Take() == 0) return;
-    stopDelivered = true;
-    if (stopHandler) TApplication::Instance().Guard(stopHandler);
+    if (os::stopsignals::Take() != 0) DeliverStop();
 }
 
 // One message taken from the queue by any of the layer's loops.
@@ -110,6 +116,7 @@ void TApplication::Terminate() {
 void TApplication::ProcessMessages() {
     if (!Initialized()) return;
     BeginNestedLoop();
+    ++handlersRunning;
     // A handler letting events run is busy: drops may be refused meanwhile.
     win::ControlAccess::RefreshDrops();
     MSG msg;
@@ -125,6 +132,7 @@ void TApplication::ProcessMessages() {
     // A handler that let events run has changed what the window shows (without a
     // window too, where no repaint says so).
     idleDue = true;
+    --handlersRunning;
     EndNestedLoop();
 }
 
@@ -154,6 +162,12 @@ void TApplication::SetOnStopSignal(std::function<void()> onStop) {
 
 void TApplication::RunIdle() {
     if (onIdle_) Guard(onIdle_);
+}
+
+void win::EndSession() {
+    // The handler below this message (the job) sees the request at its next
+    // look, right after the message returns: it runs on this thread.
+    if (handlersRunning > 0) DeliverStop();
 }
 
 }  // namespace vcl

@@ -252,6 +252,10 @@ bool TForm::Message(unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t& r
             result = 0;
             return true;
         }
+        case WM_ENDSESSION:
+            if (wParam) win::EndSession();
+            result = 0;
+            return true;
         case WM_ACTIVATE:
             if (!win::forms::Activation(*this, wParam)) return false;
             result = 0;

@@ -24,6 +24,10 @@ HWND FormHandle(const TForm* form);
 void AttachMenuBar(TForm& form, HMENU bar);
 // True when no window can be made here (no desktop, e.g. wine without a display).
 bool Headless();
+// The session ends (log-off, shut-down), and the process may go any time
+// after: a handler that lets events run (a job) gets the stop request of
+// Ctrl+C; at rest nothing happens.
+void EndSession();
 
 // --- Menus (Menus.cpp) -------------------------------------------------------
 

@@ -2,9 +2,11 @@
 // on an X server of their own): the main window opens with every control
 // and its menu, and a conversion started with a click on its Convert button
 // writes the bytes analyze-ps.exe writes for the same input (the window joins
-// with closed gaps by default).
+// with closed gaps by default); the end of the session stops a conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -216,6 +218,45 @@ TEST_F(WindowTest, ConversionStartedWithTheConvertButtonCompletes) {
     const std::vector<uint8_t> expected = pwtest::ReadBytes(reference);
     EXPECT_TRUE(written == expected) << "the window wrote " << written.size()
                                      << " other bytes than analyze-ps's " << expected.size();
+}
+
+// The system sends the end of the session from a thread of its own; here it comes once the job
+// shows progress. The job stops as at Ctrl+C: aborted, its output kept and properly ended.
+TEST_F(WindowTest, EndOfTheSessionDuringAConversionStopsItAsCtrlCWould) {
+    if (!pwtest::HaveFfmpeg()) GTEST_SKIP() << pwtest::noFfmpegMessage;
+    std::string error;
+    const auto sample = pwtest::SamplePath(pwtest::MediaSample::PalDvdMp2, &error);
+    ASSERT_TRUE(sample) << error;
+    // Several inputs, so that the job is still running when the message comes.
+    std::wstring inputs;
+    for (const char* name : {"a.vob", "b.vob", "c.vob", "d.vob"}) {
+        std::filesystem::copy_file(*sample, temp / name);
+        inputs += (inputs.empty() ? L"" : L"|") + (temp / name).wstring();
+    }
+    TMainForm& m = windows->main;
+    vcl::Application().SetOnStopSignal([&m] { m.StopBySignal(); });
+    SetWindowTextW(HandleOf(m.OpenFileEdit), inputs.c_str());
+    vcl::Application().ProcessMessages();
+    HWND bar = HandleOf(m.ProgressBar);
+    HWND form = reinterpret_cast<HWND>(m.Handle());
+    std::atomic<bool> sent{false};
+    std::thread session([&] {
+        while (SendMessageW(bar, PBM_GETPOS, 0, 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SendMessageW(form, WM_ENDSESSION, TRUE, 0);
+        sent = true;
+    });
+    PostMessageW(HandleOf(m.ConvertButton), BM_CLICK, 0, 0);
+    const bool ended = RunUntil([&] { return sent && !m.Busy(); });
+    session.join();
+    vcl::Application().SetOnStopSignal(nullptr);
+    ASSERT_TRUE(ended) << StatusText(m);
+    EXPECT_TRUE(m.StoppedBySignal());
+    EXPECT_EQ(m.LastOutcome(), ConversionOutcome::Aborted) << StatusText(m);
+    const std::vector<uint8_t> written = pwtest::ReadBytes(temp / "a.vob.mpg");
+    ASSERT_GE(written.size(), 4u);
+    const uint8_t endCode[] = {0x00, 0x00, 0x01, 0xB9};
+    EXPECT_TRUE(std::equal(written.end() - 4, written.end(), std::begin(endCode)));
 }
 
 }  // namespace
