@@ -153,6 +153,27 @@ TEST(Controls, ListViewKeepsItsRowsAndSelectionThroughDeletes) {
     EXPECT_EQ(pressed.size(), 2u);
 }
 
+// Whether drops are taken is asked as a drag enters, not whenever the loop waits: the program
+// may say why not in its status bar, and would replace the status text at every wait.
+TEST(Controls, DropsAreNotAskedAboutWhileNoDragIsOver) {
+    vcl::TForm form;
+    vcl::TEdit field(&form);
+    int asked = 0;
+    field.SetOnDropFiles([](const XString&) {},
+                         [&] {
+                             ++asked;
+                             return false;
+                         });
+    if (!field.Handle()) GTEST_SKIP() << "drops come to windows: needs a desktop (Xvfb)";
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if (GetAsyncKeyState(button) & 0x8000) GTEST_SKIP() << "a mouse button is held down";
+    form.Show();
+    for (int i = 0; i < 3; ++i)
+        vcl::Application().ProcessMessages();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(GetWindowLongPtrW(field.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
 TEST(Controls, ProgressBarShowsAnAmountUntilItHasATotal) {
     vcl::TForm form;
     vcl::TProgressBar bar(&form);
